@@ -1,0 +1,57 @@
+#include "driver_module.h"
+
+#include <new>
+
+#include "../esc/esc_engine.h"
+#include "../fs/fs_engine.h"
+#include "probe.h"
+
+namespace tarnwick {
+
+namespace {
+
+DriverModule g_module;
+
+ScanEngine* CreateEngine(bool fsCapable, DriverContext& context) {
+    ScanEngine* engine = fsCapable ? static_cast<ScanEngine*>(new (std::nothrow) FsEngine(context))
+                                   : static_cast<ScanEngine*>(new (std::nothrow) EscEngine(context));
+    if (engine != nullptr && !engine->IsUsable()) {
+        delete engine;
+        engine = nullptr;
+    }
+    return engine;
+}
+
+}  // namespace
+
+DriverModule& Module() { return g_module; }
+
+bool LoadDriver() {
+    DriverModule& m = g_module;
+    m.port = PortLibrary::Load().release();
+    if (m.port == nullptr) return false;
+    if (!m.port->IsReady()) {
+        delete m.port;
+        m.port = nullptr;
+        return false;
+    }
+    m.context = DriverContext{m.port, nullptr};
+    if (RunProbe(m.context)) m.fsCapable = 1;
+    // Without memory for the engine the library still loads; the exports then refuse.
+    m.engine = CreateEngine(m.fsCapable != 0, m.context);
+    return true;
+}
+
+void UnloadDriver() {
+    DriverModule& m = g_module;
+    if (m.engine != nullptr) {
+        m.engine->Close();
+        delete m.engine;
+        m.engine = nullptr;
+    }
+    m.context = DriverContext{};
+    delete m.port;
+    m.port = nullptr;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,42 @@
+/* The port library that carries every byte between the driver and the scanner.
+ * Anyone may supply one: build a shared library named libtessport.so (Linux) or
+ * tessport.dll (Windows, undecorated __stdcall exports) with these functions. */
+#ifndef TESSPORT_TESSPORT_H
+#define TESSPORT_TESSPORT_H
+
+#include <stdint.h>
+
+#ifdef _WIN32
+#define TESSPORT_CALL __stdcall
+#define TESSPORT_API __declspec(dllexport)
+#else
+#define TESSPORT_CALL
+#define TESSPORT_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* 3 or 4 selects the registry form of DDInit. */
+TESSPORT_API int32_t TESSPORT_CALL DDGetOpsys(void);
+/* Where the port keeps its settings; the result is ignored. */
+TESSPORT_API int32_t TESSPORT_CALL DDInit(uint32_t rootKey, const char *path, const char *name,
+                                          uint32_t storageKind, const char *productKey);
+/* 0 = the port is ready. */
+TESSPORT_API int32_t TESSPORT_CALL DDIsReady(void);
+/* 0 = opened. */
+TESSPORT_API int32_t TESSPORT_CALL DDOpen(void);
+TESSPORT_API int32_t TESSPORT_CALL DDClose(uint32_t zero);
+/* 0 = exactly count bytes read / written; anything else is a failure. */
+TESSPORT_API int32_t TESSPORT_CALL DDRead(void *buffer, uint32_t count);
+TESSPORT_API int32_t TESSPORT_CALL DDWrite(const void *buffer, uint32_t count);
+/* Bound by the driver, never called. */
+TESSPORT_API int32_t TESSPORT_CALL DDExit(void);
+TESSPORT_API int32_t TESSPORT_CALL DDSave(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
