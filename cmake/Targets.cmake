@@ -13,14 +13,14 @@ function(tarnwick_add_port_library target output_dir)
   target_link_libraries(${target} PRIVATE tarnwick_warnings)
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME tessport
-    PREFIX "${CMAKE_SHARED_LIBRARY_PREFIX}"
     C_VISIBILITY_PRESET hidden
     CXX_VISIBILITY_PRESET hidden
     LIBRARY_OUTPUT_DIRECTORY ${output_dir}
     RUNTIME_OUTPUT_DIRECTORY ${output_dir}
     ARCHIVE_OUTPUT_DIRECTORY ${output_dir})
   if(WIN32)
-    # Undecorated __stdcall names, as the driver looks them up.
+    # tessport.dll with undecorated __stdcall names, as the driver looks them up.
+    set_target_properties(${target} PROPERTIES PREFIX "")
     target_link_options(${target} PRIVATE -Wl,--kill-at)
   endif()
 endfunction()
@@ -36,6 +36,7 @@ function(tarnwick_add_test name)
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${ARG_WORKING_DIRECTORY})
   if(WIN32)
-    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77
+      ENVIRONMENT "TARNWICK_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
   endif()
 endfunction()

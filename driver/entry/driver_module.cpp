@@ -49,9 +49,8 @@ void UnloadDriver() {
         delete m.engine;
         m.engine = nullptr;
     }
-    m.context = DriverContext{};
     delete m.port;
-    m.port = nullptr;
+    m = DriverModule{};  // as a fresh load finds it
 }
 
 }  // namespace tarnwick

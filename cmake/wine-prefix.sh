@@ -1,0 +1,28 @@
+#!/bin/sh
+# setup PREFIX: creates the build tree's Wine prefix, or marks it unusable (with the reason)
+#               when this machine cannot run 32-bit Windows programs.
+# stop PREFIX:  ends the Wine server of that prefix.
+action="$1"
+prefix="$2"
+export QEMU_RESERVED_VA=0xc0000000 WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+case "$action" in
+  setup)
+    rm -f "$prefix/.unusable"
+    if ! command -v wine >/dev/null 2>&1; then
+      mkdir -p "$prefix" && echo "wine is not installed" > "$prefix/.unusable"
+      exit 0
+    fi
+    if [ -f "$prefix/system.reg" ] || timeout 1500 wineboot -i >/dev/null 2>&1; then
+      if timeout 600 wine cmd /c exit 0 >/dev/null 2>&1; then exit 0; fi
+    fi
+    mkdir -p "$prefix"
+    echo "wine could not start a 32-bit program here" > "$prefix/.unusable"
+    exit 0
+    ;;
+  stop)
+    wineserver -k >/dev/null 2>&1
+    exit 0
+    ;;
+esac
+echo "usage: wine-prefix.sh setup|stop PREFIX" >&2
+exit 2
