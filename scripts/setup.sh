@@ -1,0 +1,36 @@
+#!/bin/sh
+# Sets up a Debian 12 machine (as root) to build and test both targets, then builds them.
+# Idempotent: what is already there is left alone, so a second run only rebuilds.
+set -eu
+cd "$(dirname "$0")/.."
+
+packages="cmake ninja-build g++ googletest libbenchmark-dev clang libclang-rt-14-dev
+  g++-mingw-w64-i686 wine wine32:i386 xvfb xauth fonts-ipafont-gothic
+  libpng-dev libtiff-dev libtiff-tools imagemagick libyuv-dev valgrind
+  qemu-user-static binfmt-support"
+
+# Wine's 32-bit half needs the i386 architecture.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+  apt_update_needed=1
+fi
+
+missing=""
+for p in $packages; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  echo "setup: installing$missing"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null
+elif [ "${apt_update_needed:-0}" = 1 ]; then
+  apt-get update -qq
+fi
+
+# Some virtual machines cannot execute 32-bit code; Wine then runs through qemu-user.
+sh scripts/enable-i386.sh
+
+for preset in linux win32; do
+  [ -f "build/$preset/CMakeCache.txt" ] || cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j"$(nproc)"
+done
