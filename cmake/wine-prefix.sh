@@ -12,9 +12,14 @@ case "$action" in
       mkdir -p "$prefix" && echo "wine is not installed" > "$prefix/.unusable"
       exit 0
     fi
+    # A persistent server keeps Wine's own services running between the test executables,
+    # so each executable does not start them again (slow where Wine runs through qemu).
+    mkdir -p "$prefix"
+    wineserver -p </dev/null >/dev/null 2>&1
     if [ -f "$prefix/system.reg" ] || timeout 1500 wineboot -i >/dev/null 2>&1; then
       if timeout 600 wine cmd /c exit 0 >/dev/null 2>&1; then exit 0; fi
     fi
+    wineserver -k >/dev/null 2>&1
     mkdir -p "$prefix"
     echo "wine could not start a 32-bit program here" > "$prefix/.unusable"
     exit 0

@@ -126,5 +126,58 @@ TEST_F(ExportsTest, ExportsAfterUnloadRefuseAndTouchNothing) {
     EXPECT_EQ(ScriptCallCount(SCRIPT_OPEN), 0u);
 }
 
+#ifdef _WIN32
+// Calls fn with argumentCount zero arguments and returns how many argument bytes the callee
+// removed from the stack (__stdcall: all of them).
+int ArgumentBytesPopped(void* fn, int argumentCount) {
+    int left = 0;
+    __asm__ volatile(
+        "movl %%esp, %%esi\n\t"
+        "movl %1, %%eax\n\t"
+        "movl %2, %%ecx\n\t"
+        "1:\n\t"
+        "testl %%ecx, %%ecx\n\t"
+        "jz 2f\n\t"
+        "pushl $0\n\t"
+        "decl %%ecx\n\t"
+        "jmp 1b\n\t"
+        "2:\n\t"
+        "call *%%eax\n\t"
+        "movl %%esi, %%ecx\n\t"
+        "subl %%esp, %%ecx\n\t"
+        "movl %%esi, %%esp\n\t"
+        "movl %%ecx, %0\n\t"
+        : "=m"(left)
+        : "m"(fn), "m"(argumentCount)
+        : "eax", "ecx", "edx", "esi", "memory", "cc");
+    return argumentCount * 4 - left;
+}
+
+TEST_F(ExportsTest, EveryExportPopsExactlyItsArgumentBytes) {
+    LoadWithEscScanner();  // no record installed: zero arguments are refused harmlessly
+    struct Case {
+        const char* name;
+        void* fn;
+        int arguments;
+    };
+    const Case cases[] = {
+        {"PMOpenScanner", reinterpret_cast<void*>(driver_.OpenScanner), 1},
+        {"PMGetScanError", reinterpret_cast<void*>(driver_.GetScanError), 0},
+        {"PMInitAcquire", reinterpret_cast<void*>(driver_.InitAcquire), 3},
+        {"PMAcquireImage", reinterpret_cast<void*>(driver_.AcquireImage), 3},
+        {"PMAbortScan", reinterpret_cast<void*>(driver_.AbortScan), 0},
+        {"PMGetOptionStatus", reinterpret_cast<void*>(driver_.GetOptionStatus), 1},
+        {"PMEnableOption", reinterpret_cast<void*>(driver_.EnableOption), 1},
+        {"PMSetFocus", reinterpret_cast<void*>(driver_.SetFocus), 2},
+        {"PMGetScanPaperSize", reinterpret_cast<void*>(driver_.GetScanPaperSize), 3},
+        {"PMFeed", reinterpret_cast<void*>(driver_.Feed), 1},
+        {"PMEject", reinterpret_cast<void*>(driver_.Eject), 1},
+        {"PMReset", reinterpret_cast<void*>(driver_.Reset), 0},
+        {"PMCloseScanner", reinterpret_cast<void*>(driver_.CloseScanner), 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ArgumentBytesPopped(c.fn, c.arguments), c.arguments * 4) << c.name;
+}
+#endif
+
 }  // namespace
 }  // namespace tarnwick::test
