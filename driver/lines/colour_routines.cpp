@@ -5,47 +5,11 @@
 #include "line_routines.h"
 #include "line_span.h"
 #include "line_tables.h"
+#include "pixel_permute.h"
 
 namespace tarnwick {
 
 namespace {
-
-// (byte 2, byte 1, byte 0) for every three-byte pixel.
-void SwapRgb24(std::uint8_t* __restrict out, const std::uint8_t* __restrict raw, std::size_t pixels) {
-    for (std::size_t i = 0; i < pixels; ++i) {
-        out[3 * i] = raw[3 * i + 2];
-        out[3 * i + 1] = raw[3 * i + 1];
-        out[3 * i + 2] = raw[3 * i];
-    }
-}
-
-// The three 16-bit samples of every six-byte pixel in reverse order, each sample's bytes kept.
-void SwapRgb48(std::uint8_t* __restrict out, const std::uint8_t* __restrict raw, std::size_t pixels) {
-    for (std::size_t i = 0; i < pixels; ++i) {
-        out[6 * i] = raw[6 * i + 4];
-        out[6 * i + 1] = raw[6 * i + 5];
-        out[6 * i + 2] = raw[6 * i + 2];
-        out[6 * i + 3] = raw[6 * i + 3];
-        out[6 * i + 4] = raw[6 * i];
-        out[6 * i + 5] = raw[6 * i + 1];
-    }
-}
-
-// The high byte of every little-endian 16-bit sample.
-void ReduceRgb48(std::uint8_t* __restrict out, const std::uint8_t* __restrict raw, std::size_t pixels) {
-    for (std::size_t i = 0; i < 3 * pixels; ++i) {
-        out[i] = raw[2 * i + 1];
-    }
-}
-
-// The high bytes with the samples in reverse order.
-void ReduceSwapRgb48(std::uint8_t* __restrict out, const std::uint8_t* __restrict raw, std::size_t pixels) {
-    for (std::size_t i = 0; i < pixels; ++i) {
-        out[3 * i] = raw[6 * i + 5];
-        out[3 * i + 1] = raw[6 * i + 3];
-        out[3 * i + 2] = raw[6 * i + 1];
-    }
-}
 
 // The 3-bit value of pixel i of a plane of 4-bit samples, even pixels in the high nibble.
 std::uint32_t PlaneLevel(const std::uint8_t* plane, std::size_t i) {
@@ -59,7 +23,7 @@ std::uint32_t PlaneLevel(const std::uint8_t* plane, std::size_t i) {
 void CopyLineRgb24(const RawLine& line, std::uint8_t* out, int swap, std::int16_t shift) {
     DeliverLine(PaddedSpan(line.count, shift), out, 3, [&](std::uint8_t* dst, std::size_t, std::size_t n) {
         if (swap != 0) {
-            SwapRgb24(dst, line.plane1, n);
+            PermutePixels(PixelPermutation::SwapRgb24, dst, line.plane1, n);
         } else {
             std::memcpy(dst, line.plane1, 3 * n);
         }
@@ -70,13 +34,17 @@ void CopyLineRgb48(const RawLine& line, std::uint8_t* out, int swap, std::int16_
     const LineSpan span = PaddedSpan(line.count, shift);
     if (reduce != 0) {
         DeliverLine(span, out, 3, [&](std::uint8_t* dst, std::size_t, std::size_t n) {
-            (swap != 0 ? ReduceSwapRgb48 : ReduceRgb48)(dst, line.plane1, n);
+            if (swap != 0) {
+                PermutePixels(PixelPermutation::ReduceSwapRgb48, dst, line.plane1, n);
+            } else {
+                PermutePixels(PixelPermutation::HighBytes16, dst, line.plane1, 3 * n);
+            }
         });
         return;
     }
     DeliverLine(span, out, 6, [&](std::uint8_t* dst, std::size_t, std::size_t n) {
         if (swap != 0) {
-            SwapRgb48(dst, line.plane1, n);
+            PermutePixels(PixelPermutation::SwapRgb48, dst, line.plane1, n);
         } else {
             CopyWords16(dst, line.plane1, static_cast<std::int32_t>(3 * n));
         }

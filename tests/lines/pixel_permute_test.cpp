@@ -1,0 +1,74 @@
+// Every built implementation of the pixel permutations (vector and plain) against the
+// layouts they stand for, over many lengths, in heap blocks of exactly the line sizes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "lines/pixel_permute.h"
+
+namespace tarnwick {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Layout {
+    PixelPermutation which;
+    const char* name;
+    std::size_t inBytes;
+    Bytes source;  // output byte j of a pixel = input byte source[j]
+};
+
+const Layout kLayouts[] = {
+    {PixelPermutation::SwapRgb24, "SwapRgb24", 3, {2, 1, 0}},
+    {PixelPermutation::SwapRgb48, "SwapRgb48", 6, {4, 5, 2, 3, 0, 1}},
+    {PixelPermutation::HighBytes16, "HighBytes16", 2, {1}},
+    {PixelPermutation::ReduceSwapRgb48, "ReduceSwapRgb48", 6, {5, 3, 1}},
+};
+
+class PixelPermuteTest : public testing::TestWithParam<PermuteImplementation> {};
+
+TEST_P(PixelPermuteTest, EveryLengthGivesTheLayoutsBytes) {
+    const PermuteImplementation& implementation = GetParam();
+    if (!implementation.usable()) {
+        GTEST_SKIP() << implementation.name << " cannot run on this processor";
+    }
+    std::mt19937 random(11);
+    std::vector<std::size_t> lengths;
+    for (std::size_t n = 0; n <= 200; ++n) {
+        lengths.push_back(n);
+    }
+    for (std::size_t n : {5100u, 5101u, 5119u, 15300u}) {
+        lengths.push_back(n);
+    }
+    for (const Layout& layout : kLayouts) {
+        for (std::size_t pixels : lengths) {
+            const std::size_t inSize = pixels * layout.inBytes;
+            const std::size_t outSize = pixels * layout.source.size();
+            auto in = std::make_unique<std::uint8_t[]>(inSize);
+            std::generate_n(in.get(), inSize, [&] { return static_cast<std::uint8_t>(random()); });
+            auto out = std::make_unique<std::uint8_t[]>(outSize);
+            implementation.permute(layout.which, out.get(), in.get(), pixels);
+
+            Bytes expected;
+            for (std::size_t p = 0; p < pixels; ++p) {
+                for (std::uint8_t j : layout.source) {
+                    expected.push_back(in[p * layout.inBytes + j]);
+                }
+            }
+            ASSERT_EQ(Bytes(out.get(), out.get() + outSize), expected)
+                << implementation.name << " " << layout.name << " pixels " << pixels;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Implementations, PixelPermuteTest, testing::ValuesIn(PermuteImplementations()),
+                         [](const testing::TestParamInfo<PermuteImplementation>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace tarnwick
