@@ -1,5 +1,7 @@
 // Every built implementation of the pixel permutations (vector and plain) against the
-// layouts they stand for, over many lengths, in heap blocks of exactly the line sizes.
+// layouts they stand for, over many lengths. The input is a heap block of exactly its size
+// (AddressSanitizer builds see any read past it); the output is followed by guard bytes,
+// since masked vector stores past the line are invisible to the sanitizer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,6 +31,9 @@ const Layout kLayouts[] = {
     {PixelPermutation::ReduceSwapRgb48, "ReduceSwapRgb48", 6, {5, 3, 1}},
 };
 
+constexpr std::uint8_t kUntouched = 0xCC;
+constexpr std::size_t kGuardBytes = 64;
+
 class PixelPermuteTest : public testing::TestWithParam<PermuteImplementation> {};
 
 TEST_P(PixelPermuteTest, EveryLengthGivesTheLayoutsBytes) {
@@ -50,8 +55,8 @@ TEST_P(PixelPermuteTest, EveryLengthGivesTheLayoutsBytes) {
             const std::size_t outSize = pixels * layout.source.size();
             auto in = std::make_unique<std::uint8_t[]>(inSize);
             std::generate_n(in.get(), inSize, [&] { return static_cast<std::uint8_t>(random()); });
-            auto out = std::make_unique<std::uint8_t[]>(outSize);
-            implementation.permute(layout.which, out.get(), in.get(), pixels);
+            Bytes out(outSize + kGuardBytes, kUntouched);
+            implementation.permute(layout.which, out.data(), in.get(), pixels);
 
             Bytes expected;
             for (std::size_t p = 0; p < pixels; ++p) {
@@ -59,8 +64,10 @@ TEST_P(PixelPermuteTest, EveryLengthGivesTheLayoutsBytes) {
                     expected.push_back(in[p * layout.inBytes + j]);
                 }
             }
-            ASSERT_EQ(Bytes(out.get(), out.get() + outSize), expected)
+            ASSERT_EQ(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(outSize)), expected)
                 << implementation.name << " " << layout.name << " pixels " << pixels;
+            ASSERT_EQ(Bytes(out.end() - kGuardBytes, out.end()), Bytes(kGuardBytes, kUntouched))
+                << implementation.name << " " << layout.name << " pixels " << pixels << ": wrote past the line";
         }
     }
 }
