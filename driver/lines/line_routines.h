@@ -6,6 +6,12 @@
 //                   of the last delivered pixel (count pixels in all);
 //   s > 0, skip 1:  the raw line holds count + s pixels; the first s are dropped;
 //   s = 0:          count pixels, delivered unchanged in number.
+// CopyLineGray8 and CopyLineGray16 also take s < 0 as padding of -s pixels. The other
+// routines have no use for a negative shift and treat it as 0. When the padding is not below
+// count, the raw line holds no pixel to repeat: count zero pixels are delivered and nothing is
+// read. A count below 1 writes nothing. CopyLineBilevel counts raw bytes and appends
+// (s + 7) / 8 bytes for s > 0. UnpackLine12 reads whole three-byte pairs of samples;
+// MapLineColorCube reads (pixels + 1) / 2 bytes of each plane.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +39,7 @@ void CopyWords16(void* destination, const void* source, std::int32_t n);
 std::uint32_t PercentOf(std::uint32_t a, std::uint32_t b);
 // The same on the low 16 bits of a and b.
 std::uint32_t PercentOf16(std::uint32_t a, std::uint32_t b);
-// a * 100 / b, truncated; b must not be 0.
+// a * 100 / b, truncated (the product wraps); 0 when b is 0.
 std::uint32_t PercentRatio(std::uint32_t a, std::uint32_t b);
 
 }  // namespace tarnwick
