@@ -15,9 +15,10 @@ namespace tarnwick {
 
 namespace {
 
-// For a window of `outWindow` output bytes fed from `sources` input windows of
-// `sourceBytes` each: how many whole pixels one step converts, and the source byte of every
-// output byte, numbered across the input windows (kUnused for bytes past the step's pixels).
+// For a window of `outWindow` output bytes fed from at most `maxSources` input windows of
+// `sourceBytes` each: how many whole pixels one step converts, how many input windows that
+// takes, and the source byte of every output byte, numbered across the input windows
+// (kUnused for bytes past the step's pixels).
 template <PixelPermutation P, std::size_t outWindow, std::size_t sourceBytes, std::size_t maxSources>
 struct Window {
     using Map = PixelMap<P>;
