@@ -67,7 +67,7 @@ bool Device::Read(void* buffer, std::uint32_t count) {
 bool Device::Write(const void* buffer, std::uint32_t count) {
     ++writeCalls_;
     if (disconnected_ || !open_ || profile_.failWrite.Hits(writeCalls_)) return false;
-    if (disconnectAt_ != SIZE_MAX) {  // the host answers a block the link dropped after
+    if (disconnectAt_ != SIZE_MAX) {  // the link dropped after the block the host now answers
         disconnected_ = true;
         return false;
     }

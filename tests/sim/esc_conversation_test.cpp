@@ -232,3 +232,44 @@ TEST(EscConversationTest, FocusIsSetMeasuredAndReported) {
 
 }  // namespace
 }  // namespace tessport_sim
+
+namespace tessport_sim {
+namespace {
+
+// The exchanges a driver makes when it opens a scanner, one after another on one connection.
+TEST(OpenSequenceTest, EscAndFsOpenSequencesAnswerInTurn) {
+    const char* escProfiles[] = {"esc-b3", "esc-b4", "esc-b5", "esc-b6", "esc-b7", "esc-b8", "esc-a5", "tq-31200,adf"};
+    for (const char* profile : escProfiles) {
+        Conversation talk(profile);
+        EXPECT_EQ(talk.Esc('@'), kAck) << profile;
+        auto model = talk.EscRequest('?');
+        auto identity = talk.EscRequest('I');
+        ASSERT_TRUE(model && identity) << profile;
+        if (talk.Dev().Profile().CommandLevel() >= 2) {
+            auto status = talk.EscRequest('f');
+            ASSERT_TRUE(status) << profile;
+            EXPECT_EQ(status->data[1] & 0x80, talk.Dev().Profile().optionUnit == OptionUnit::Adf ? 0x80 : 0) << profile;
+        }
+        EXPECT_EQ(talk.Pending(), 0u) << profile;
+    }
+    const char* fsProfiles[] = {"fs-b3", "fs-b6", "fs-b8,tpu", "tq-5800x"};
+    for (const char* profile : fsProfiles) {
+        Conversation talk(profile);
+        auto probe = talk.EscRequest('I');
+        ASSERT_TRUE(probe) << profile;
+        EXPECT_EQ(probe->status & 0x02, 0x02) << profile;
+        EXPECT_EQ(talk.Esc('@'), kAck) << profile;
+        ASSERT_TRUE(talk.Send({kFs, 'I'}));
+        auto identity = talk.Receive(80);
+        ASSERT_TRUE(identity) << profile;
+        EXPECT_EQ((*identity)[0], 'B') << profile;
+        ASSERT_TRUE(talk.Send({kFs, 'F'}));
+        auto status = talk.Receive(16);
+        ASSERT_TRUE(status) << profile;
+        EXPECT_EQ((*status)[2], talk.Dev().Profile().optionUnit == OptionUnit::Tpu ? 0x80 : 0) << profile;
+        EXPECT_EQ(talk.Pending(), 0u) << profile;
+    }
+}
+
+}  // namespace
+}  // namespace tessport_sim
