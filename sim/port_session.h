@@ -1,0 +1,42 @@
+// The device behind the port library's DD functions. DDInit creates a fresh device from the
+// TESSPORT_SIM environment variable, so every load of the driver meets a newly switched-on
+// scanner.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "device.h"
+
+namespace tessport_sim {
+
+// A device for a profile text; null with `error` set when the text or its image is bad.
+std::unique_ptr<Device> MakeDevice(std::string_view profileText, std::string& error);
+
+class PortSession {
+public:
+    // Replaces the device by one made from TESSPORT_SIM; a bad profile is reported on stderr and
+    // leaves the port not ready.
+    void Init();
+    void Exit() { device_.reset(); initialised_ = false; }
+
+    // Results as the DD functions return them: 0 = success.
+    std::int32_t IsReady();
+    std::int32_t Open();
+    void Close();
+    std::int32_t Read(void* buffer, std::uint32_t count);
+    std::int32_t Write(const void* buffer, std::uint32_t count);
+
+private:
+    Device* Current();
+
+    std::unique_ptr<Device> device_;
+    bool initialised_ = false;
+};
+
+// The one session of the loaded port library.
+PortSession& ThePortSession();
+
+}  // namespace tessport_sim

@@ -1,0 +1,165 @@
+// ESC image transfer: BlockHeaders, block mode from ESC 'd', ACK after every block but the final
+// one, CAN, and the sheet feeder.
+#include "conversation.h"
+
+namespace tessport_sim {
+namespace {
+
+struct Window {
+    std::uint16_t dpi, x, y, width, height;
+};
+
+// Sends the settings an ESC host sends before a page.
+void Configure(Conversation& talk, std::uint8_t colour, std::uint8_t depth, Window w, std::uint8_t linesPerBlock) {
+    ASSERT_TRUE(talk.Setting1('C', colour));
+    ASSERT_TRUE(talk.Setting1('D', depth));
+    ASSERT_TRUE(talk.Setting('R', Concat({Le16(w.dpi), Le16(w.dpi)})));
+    ASSERT_TRUE(talk.Setting('H', {100, 100}));
+    ASSERT_TRUE(talk.Setting('A', Concat({Le16(w.x), Le16(w.y), Le16(w.width), Le16(w.height)})));
+    if (linesPerBlock != 0) {
+        ASSERT_TRUE(talk.Setting1('d', linesPerBlock));
+    }
+}
+
+struct Block {
+    std::uint8_t status = 0;
+    std::uint16_t bytesPerLine = 0;
+    std::uint16_t lines = 0;
+    Bytes data;
+};
+
+std::optional<Block> ReadBlock(Conversation& talk, bool blockMode) {
+    auto header = talk.Receive(blockMode ? 6 : 4);
+    if (!header || (*header)[0] != kStx) return std::nullopt;
+    Block block;
+    block.status = (*header)[1];
+    block.bytesPerLine = LoadLe16(&(*header)[2]);
+    block.lines = static_cast<std::uint16_t>(blockMode ? LoadLe16(&(*header)[4]) : 1);
+    auto data = talk.Receive(static_cast<std::size_t>(block.bytesPerLine) * block.lines);
+    if (!data) return std::nullopt;
+    block.data = *data;
+    return block;
+}
+
+// Reads blocks until the final one, answering ACK after every other.
+std::vector<Block> ReadPage(Conversation& talk, bool blockMode) {
+    std::vector<Block> blocks;
+    while (true) {
+        auto block = ReadBlock(talk, blockMode);
+        EXPECT_TRUE(block) << "block " << blocks.size();
+        if (!block) break;
+        blocks.push_back(*block);
+        if (block->status & 0x20) break;
+        EXPECT_TRUE(talk.Send({kAck}));
+    }
+    return blocks;
+}
+
+Bytes Joined(const std::vector<Block>& blocks) {
+    Bytes all;
+    for (const Block& b : blocks) all.insert(all.end(), b.data.begin(), b.data.end());
+    return all;
+}
+
+struct PageCase {
+    const char* profile;
+    std::uint8_t colour;
+    std::uint8_t depth;
+    std::uint8_t linesPerBlock;  // 0 = no ESC 'd'
+    std::vector<std::uint16_t> expectedLines;
+    std::uint16_t bytesPerLine;
+};
+
+TEST(EscScanTest, PageArrivesInBlocksThatMatchTheRenderedScan) {
+    const Window window{100, 30, 90, 40, 5};
+    const PageCase cases[] = {
+        {"esc-b8", 0x00, 8, 2, {2, 2, 1}, 40},
+        {"esc-b8", 0x13, 16, 8, {5}, 240},
+        {"esc-b4", 0x23, 8, 4, {4, 1}, 120},
+        {"esc-b3", 0x00, 1, 0, {1, 1, 1, 1, 1}, 5},
+        // Line sequence: three lines per image line, a block of 8 keeps whole image lines (6).
+        {"esc-b8", 0x02, 3, 8, {6, 6, 3}, 20},
+        {"esc-a5", 0x01, 4, 2, {2, 2, 2, 2, 2, 2, 2, 1}, 20},
+    };
+    for (const PageCase& c : cases) {
+        SCOPED_TRACE(c.profile);
+        Conversation talk(c.profile);
+        Configure(talk, c.colour, c.depth, window, c.linesPerBlock);
+        ASSERT_TRUE(talk.Send({kEsc, 'G'}));
+        std::vector<Block> blocks = ReadPage(talk, c.linesPerBlock != 0);
+        ASSERT_EQ(blocks.size(), c.expectedLines.size());
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            EXPECT_EQ(blocks[i].lines, c.expectedLines[i]) << "block " << i;
+            EXPECT_EQ(blocks[i].bytesPerLine, c.bytesPerLine) << "block " << i;
+            EXPECT_EQ(blocks[i].status, i + 1 == blocks.size() ? 0x20 : 0x00) << "block " << i;
+        }
+        RawScan expected = RenderScan(talk.Dev().Source(), talk.Dev().CurrentScanSettings());
+        EXPECT_EQ(expected.bytesPerLine, c.bytesPerLine);
+        EXPECT_EQ(Joined(blocks), expected.bytes);
+        EXPECT_TRUE(talk.Send({kAck}));
+        EXPECT_EQ(talk.Pending(), 0u) << "nothing follows the final block";
+    }
+}
+
+TEST(EscScanTest, CancelIsAnsweredWithAckAndEndsThePage) {
+    Conversation talk("esc-b8");
+    Configure(talk, 0x00, 8, {100, 0, 0, 16, 10}, 2);
+    ASSERT_TRUE(talk.Send({kEsc, 'G'}));
+    ASSERT_TRUE(ReadBlock(talk, true));
+    EXPECT_EQ(talk.Answer({kCan}), kAck);
+    EXPECT_TRUE(talk.Send({kAck}));
+    EXPECT_EQ(talk.Pending(), 0u);
+    // The scanner takes commands again.
+    EXPECT_EQ(talk.Esc('@'), kAck);
+}
+
+TEST(EscScanTest, LineTooLongForTheBlockHeaderIsRefusedWithAnEmptyFinalBlock) {
+    Conversation talk("esc-b8,area=a3");
+    Configure(talk, 0x13, 16, {1200, 0, 0, 12000, 4}, 4);  // 72000 bytes per line
+    ASSERT_TRUE(talk.Send({kEsc, 'G'}));
+    auto header = talk.Receive(6);
+    ASSERT_TRUE(header);
+    EXPECT_EQ(*header, Bytes({kStx, 0xA0, 0, 0, 0, 0}));
+    EXPECT_EQ(talk.Pending(), 0u);
+}
+
+class SheetFeederTest : public ::testing::Test {
+protected:
+    Conversation talk{"esc-b8,adf,sheets=2"};
+};
+
+TEST_F(SheetFeederTest, FeedIsAcknowledgedWhileSheetsRemain) {
+    EXPECT_EQ(talk.Answer({kEm}), kAck);
+    EXPECT_EQ(talk.Answer({kEm}), kAck);
+    EXPECT_EQ(talk.Answer({kEm}), kNak);
+    EXPECT_EQ(talk.Answer({kFf}), kAck);
+    EXPECT_EQ(talk.Dev().SheetsLeft(), 0u);
+}
+
+TEST_F(SheetFeederTest, ScanningFromTheFeederTakesASheetAndAnEmptyFeederSendsAZeroLineBlock) {
+    Configure(talk, 0x00, 8, {100, 0, 0, 16, 3}, 8);
+    ASSERT_TRUE(talk.Setting1('e', 1));
+    // Fed by the host, then two pages: the second takes the last sheet by itself.
+    ASSERT_EQ(talk.Answer({kEm}), kAck);
+    for (int page = 0; page < 2; ++page) {
+        ASSERT_TRUE(talk.Send({kEsc, 'G'}));
+        std::vector<Block> blocks = ReadPage(talk, true);
+        ASSERT_EQ(blocks.size(), 1u) << "page " << page;
+        EXPECT_EQ(blocks[0].lines, 3u);
+    }
+    EXPECT_EQ(talk.Dev().SheetsLeft(), 0u);
+    ASSERT_TRUE(talk.Send({kEsc, 'G'}));
+    auto header = talk.Receive(6);
+    ASSERT_TRUE(header);
+    EXPECT_EQ(LoadLe16(&(*header)[4]), 0u) << "zero lines: the feeder is empty";
+    auto status = talk.EscRequest('f');
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->data[1], 0xC8) << "installed, selected, paper out";
+    // The flatbed still scans.
+    ASSERT_TRUE(talk.Setting1('e', 0));
+    ASSERT_TRUE(talk.Send({kEsc, 'G'}));
+    EXPECT_EQ(ReadPage(talk, true).size(), 1u);
+}
+
+}  // namespace
+}  // namespace tessport_sim
