@@ -10,4 +10,13 @@ fi
 # low address space kept free for Windows.
 export QEMU_RESERVED_VA=0xc0000000
 export WINEPREFIX="$prefix" WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml="
-exec wine "$@"
+wine "$@"
+status=$?
+# A test that ran reports 0 or 1 (GoogleTest). Anything else is Wine or the emulator
+# failing to run it at all, which qemu-user does now and then: one more try.
+if [ "$status" -ne 0 ] && [ "$status" -ne 1 ] && [ "$status" -ne 77 ]; then
+  echo "wine-run: the program did not run to completion (status $status); running it once more" >&2
+  wine "$@"
+  status=$?
+fi
+exit $status
