@@ -1,17 +1,37 @@
 #include "esc_engine.h"
 
+#include "../channel/port_library.h"
+#include "esc_errors.h"
+
 namespace tarnwick {
 
-// Not yet able to scan: every operation reports failure.
-int EscEngine::EnableOption(std::uint32_t) { return 0; }
-void EscEngine::Close() {}
-int EscEngine::Open() { return 0; }
-int EscEngine::GetScanError() { return 0; }
-int EscEngine::AbortScan() { return 0; }
-int EscEngine::InitAcquire(std::uint32_t, PMProgressCallback, AcquireInfo*) { return 0; }
-int EscEngine::AcquireImage(void*, std::uint32_t, AcquireInfo*) { return 0; }
-int EscEngine::GetOptionStatus(std::uint8_t*, std::uint32_t) { return 7; }
-int EscEngine::SetFocus(std::uint32_t, std::int32_t) { return -100; }
-int EscEngine::GetScanPaperSize(std::uint32_t, std::uint32_t*, std::uint32_t*) { return 7; }
+EscEngine::~EscEngine() {
+    delete[] resolutionTable_;
+    // Close normally released them; an engine used without a successful Open may still hold them.
+    ReleaseBuffers();
+}
+
+int EscEngine::Open() {
+    if (isOpen_) return 1;
+    ReleaseBuffers();
+    transferBufferSize_ = kStandardTransferSize;
+    if (!Port().Open()) {
+        lastError_ = esc_error::kStatusRequest;
+        return 0;
+    }
+    if (!Identify()) {
+        lastError_ = esc_error::kIdentifyOrShortLine;  // whatever Identify found out
+        return 0;
+    }
+    isOpen_ = 1;
+    return 1;
+}
+
+void EscEngine::Close() {
+    if (!isOpen_) return;
+    isOpen_ = 0;
+    Port().Close();
+    ReleaseBuffers();
+}
 
 }  // namespace tarnwick

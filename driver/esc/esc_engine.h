@@ -1,13 +1,18 @@
-// The engine for scanners that speak only ESC commands.
+// The engine for scanners that speak only ESC commands: one setting command per parameter,
+// data blocks with their own headers.
 #pragma once
 
+#include <cstdint>
+
 #include "../channel/scan_engine.h"
+#include "../lines/line_routines.h"
 
 namespace tarnwick {
 
 class EscEngine final : public ScanEngine {
 public:
     explicit EscEngine(DriverContext& context) : ScanEngine(context) {}
+    ~EscEngine() override;
 
     int EnableOption(std::uint32_t value) override;
     void Close() override;
@@ -19,6 +24,120 @@ public:
     int GetOptionStatus(std::uint8_t* statusByte, std::uint32_t which) override;
     int SetFocus(std::uint32_t mode, std::int32_t position) override;
     int GetScanPaperSize(std::uint32_t which, std::uint32_t* width, std::uint32_t* height) override;
+
+    // The standard transfer buffer: what Open sets and what AcquireInfo status 3 asks for.
+    static constexpr std::uint32_t kStandardTransferSize = 65280;
+    // Line data starts this far into the transfer buffer; the allocation has kTransferSlack
+    // bytes more than transferBufferSize_.
+    static constexpr std::uint32_t kLineDataOffset = 10;
+    static constexpr std::uint32_t kTransferSlack = 16;
+
+private:
+    friend struct EscEngineInspector;  // tests look at the window and transfer state
+
+    struct Area {
+        std::uint32_t width;
+        std::uint32_t height;
+    };
+
+    // identify.cpp
+    int Identify();
+    int QueryModel(char* codeName);
+    // Header in buffer[0..3], ExtStatusReply from buffer[4]; a reply that does not fit
+    // capacity fails without being read.
+    int RequestExtStatus(std::uint8_t* buffer, std::uint32_t capacity);
+    void ReadOptionUnit();
+    void WriteAreasToRecord();
+    std::uint16_t TopResolution() const;
+
+    // settings.cpp
+    void SelectFormat();
+    void SendSettings();
+    int RequestStatus();
+    void SendHalftone();
+    void SendTone();
+    void SendColourCorrection();
+    void SendWindow();
+    const Area& SelectedArea() const;
+    int SendEscWords(std::uint8_t letter, const std::uint16_t* words, std::uint32_t count);
+
+    // acquire.cpp
+    int StartScan();
+    int CheckOptionUnit();
+    int SendLinesPerBlock();
+    int PrepareTransferBuffer(std::uint32_t length, const AcquireInfo& info);
+    int AllocateTransferBuffer();
+    int AllocatePlaneBuffer();
+    void ReleaseBuffers();
+    std::uint64_t AlignedLineBytes() const;
+    std::uint32_t ScanBytesPerPixel() const;
+    void ReportProgress(std::uint32_t lineIndex);
+
+    // block_reader.cpp
+    std::uint8_t* NextLine();
+    int ReadBlock();
+    int ReportEmptyBlock();
+    int DiscardBlock(std::uint32_t bytes, bool finalBlock);
+    int AnswerBlock();
+    int FetchLine(RawLine& line);
+    int GatherPlanes(RawLine& line);
+    std::uint8_t* LineDataEnd() const;
+
+    // line_output.cpp
+    int ConvertLine(RawLine& line, std::uint8_t* destination);
+    std::uint64_t RawBytesRead(const RawLine& line) const;
+    std::uint64_t OutputBytesWritten(const RawLine& line, std::int16_t shift) const;
+    int SkipFlag() const;
+    static void NarrowToHighBytes(std::uint8_t* samples, std::uint64_t pixels);
+
+    // options.cpp
+    std::uint8_t FocusStep(std::uint32_t mode, std::uint8_t value);
+    std::uint8_t RunAutomaticFocus();
+
+    // Object and identification.
+    std::uint32_t isOpen_ = 0;
+    std::int32_t commandLevel_ = 0;
+    std::uint16_t* resolutionTable_ = nullptr;  // owned; resolutionCount_ entries plus one spare
+    std::int16_t resolutionCount_ = 0;
+    Area areaTable_[3] = {};  // main area, option unit, the ADF once more
+    std::int32_t optionKind_ = TARNWICK_OPTION_NONE;
+    std::uint32_t optionPresent_ = 0;
+    std::int16_t doubledResolution_ = 0;
+    std::uint32_t lastError_ = 0;
+    std::uint8_t* transferBuffer_ = nullptr;  // process heap, transferBufferSize_ + kTransferSlack bytes
+    std::uint32_t transferBufferSize_ = 0;
+
+    // Pixel format and window.
+    std::int32_t pixelType_ = 0;
+    std::uint8_t colourCode_ = 0;
+    std::uint8_t bitDepth_ = 1;
+    std::uint8_t deepSampleBits_ = 12;
+    std::uint32_t pixelsPerByte_ = 0;
+    std::uint32_t bytesPerPixel_ = 0;
+    std::uint32_t imageWidth_ = 200;
+    std::uint32_t imageHeight_ = 300;
+    std::uint32_t xOffset_ = 0;
+    std::uint32_t yOffset_ = 0;
+    std::uint16_t padPixels_ = 0;
+
+    // Acquisition.
+    std::int32_t acquireMode_ = 0;
+    std::uint32_t outBytesPerLine_ = 0;
+    std::uint32_t linesDone_ = 0;
+    PMProgressCallback progressCallback_ = nullptr;
+    std::uint32_t pageStartPending_ = 0;
+    std::uint32_t dataPending_ = 0;
+    std::uint32_t blockMode_ = 0;
+    std::uint16_t blockLines_ = 0;
+    std::uint16_t blockLineIndex_ = 0;
+    std::uint8_t blockStatus_ = 0;
+    std::uint16_t rawBytesPerLine_ = 0;
+    std::uint32_t lastBlockAcked_ = 0;
+    std::uint32_t cancelPending_ = 0;
+    std::uint32_t abortRequested_ = 0;
+    // Pixel type 4: the three colour planes of a line, gathered from three scanner lines.
+    std::uint8_t* planeBuffer_ = nullptr;  // process heap, 3 * planeBytes_
+    std::uint32_t planeBytes_ = 0;
 };
 
 }  // namespace tarnwick

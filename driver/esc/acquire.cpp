@@ -1,0 +1,254 @@
+// A page: its geometry (InitAcquire), the transfer buffer and scan start, and the loop that
+// hands converted lines to the caller (AcquireImage).
+#include <algorithm>
+
+#include "../platform/platform.h"
+#include "esc_engine.h"
+#include "esc_errors.h"
+#include "ext_status.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr std::uint32_t kAccepted = 1;
+constexpr std::uint32_t kRefused = 2;
+constexpr std::uint32_t kAskStandardBuffer = 3;
+
+// InitAcquire's suggestion: how many lines (plus slack per line) fit the transfer buffer.
+constexpr std::uint32_t kSuggestionBytes = 64270;
+constexpr std::uint32_t kColourSlack = 60;
+constexpr std::uint32_t kGreySlack = 30;
+constexpr std::uint32_t kPackedColourSlack = 32768;  // pixel type 6: largest line accepted
+constexpr std::uint32_t kProgressEvery = 10;
+constexpr std::uint32_t kMaxLinesPerBlock = 255;
+constexpr char kFirstBlockModeDigit = '4';
+
+constexpr std::uint64_t CeilDiv(std::uint64_t a, std::uint64_t b) { return (a + b - 1) / b; }
+
+bool IsTopDown(std::int32_t layout) { return layout == 1 || layout == 3; }
+
+}  // namespace
+
+int EscEngine::InitAcquire(std::uint32_t layout, PMProgressCallback callback, AcquireInfo* info) {
+    const ScannerRecord& record = Record();
+    lastError_ = esc_error::kNone;
+    imageWidth_ = record.imageWidth;
+    imageHeight_ = record.imageHeight;
+    xOffset_ = record.imageLeft;
+    yOffset_ = record.imageTop;
+    acquireMode_ = static_cast<std::int32_t>(layout);
+    SelectFormat();
+
+    std::uint64_t lineBytes = 0;
+    if (pixelsPerByte_ != 0) {  // no format was ever selected: an empty line
+        lineBytes = CeilDiv(imageWidth_, pixelsPerByte_) * bytesPerPixel_;
+        // Layout 1 takes packed 4-bit lines as they come.
+        if (!(layout == 1 && pixelsPerByte_ == 2)) lineBytes = CeilDiv(lineBytes, 4) * 4;
+    }
+    if (lineBytes > 0xFFFFFFFFu) {  // no caller buffer holds such a line
+        outBytesPerLine_ = 0;
+        lastError_ = esc_error::kWindowCut;
+        info->status = kRefused;
+        return 0;
+    }
+    outBytesPerLine_ = static_cast<std::uint32_t>(lineBytes);
+    if (outBytesPerLine_ == 0) {
+        lastError_ = esc_error::kIdentifyOrShortLine;
+        return 0;
+    }
+
+    linesDone_ = 0;
+    info->bytesPerLine = outBytesPerLine_;
+    info->pixelsPerLine = imageWidth_;
+    info->imageLines = imageHeight_;
+    info->status = kAccepted;
+    progressCallback_ = callback;
+    abortRequested_ = 0;
+    pageStartPending_ = 1;
+
+    const std::uint32_t slack = colourCode_ != 0 ? kColourSlack : kGreySlack;
+    std::uint32_t suggestion = 0;
+    bool refused = false;
+    if (pixelType_ == 6) {
+        suggestion = slack;
+        refused = outBytesPerLine_ > kPackedColourSlack;
+    } else {
+        suggestion = static_cast<std::uint32_t>(kSuggestionBytes / (std::uint64_t{outBytesPerLine_} + slack));
+        refused = suggestion == 0;
+    }
+    if (refused) {
+        info->status = kRefused;
+        lastError_ = esc_error::kWindowCut;
+    }
+    return static_cast<int>(suggestion);
+}
+
+int EscEngine::AcquireImage(void* buffer, std::uint32_t length, AcquireInfo* info) {
+    lastError_ = esc_error::kNone;
+    if (linesDone_ == 0 && pageStartPending_) {
+        if (!PrepareTransferBuffer(length, *info)) {
+            lastError_ = esc_error::kAllocation;
+            info->status = kRefused;
+            return 0;
+        }
+        if (!StartScan()) {
+            lastError_ = esc_error::kScanStart;
+            info->status = kRefused;
+            return 0;
+        }
+    }
+    if (!pageStartPending_) linesDone_ = 0;
+
+    const std::uint32_t fitting = outBytesPerLine_ != 0 ? (length / outBytesPerLine_) & 0xFFFF : 0;
+    if (fitting == 0) {
+        // Not even one line fits: the scan is cancelled with the next block.
+        lastError_ = esc_error::kIdentifyOrShortLine;
+        info->status = kRefused;
+        cancelPending_ = 1;
+        return NextLine() != nullptr ? 1 : 0;
+    }
+    const std::uint32_t remaining = imageHeight_ - linesDone_;
+    const std::uint32_t lines = std::min(fitting, remaining);
+    info->linesDelivered = lines;
+
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::uint32_t lastSampleCount = 0;
+    for (std::uint32_t i = 0; i < lines; ++i) {
+        if (progressCallback_ != nullptr && i % kProgressEvery == 0) ReportProgress(i);
+        const std::uint32_t row = IsTopDown(acquireMode_) ? i : lines - 1 - i;
+        RawLine line;
+        if (!FetchLine(line) || !ConvertLine(line, out + static_cast<std::size_t>(row) * outBytesPerLine_)) {
+            lastError_ = esc_error::kFetchLine;
+            info->status = kRefused;
+            return 0;
+        }
+        lastSampleCount = static_cast<std::uint32_t>(line.count);
+    }
+
+    linesDone_ += lines;
+    const std::uint32_t complete = linesDone_ >= imageHeight_ ? 1 : 0;
+    info->pageComplete = complete;
+    info->bytesDelivered = bytesPerPixel_ * lines * lastSampleCount;
+    int result = static_cast<int>(complete);
+    if (complete && progressCallback_ != nullptr) result = progressCallback_(100);
+    info->status = kAccepted;
+    return result;
+}
+
+void EscEngine::ReportProgress(std::uint32_t lineIndex) {
+    const std::uint64_t done = std::uint64_t{linesDone_} + lineIndex;
+    const std::uint64_t percent = imageHeight_ != 0 ? done * 100 / imageHeight_ : 100;
+    progressCallback_(static_cast<std::uint32_t>(percent));
+}
+
+int EscEngine::PrepareTransferBuffer(std::uint32_t length, const AcquireInfo& info) {
+    ReleaseBuffers();
+    if (info.status == kAskStandardBuffer) {
+        transferBufferSize_ = kStandardTransferSize;
+        if (!AllocateTransferBuffer()) transferBufferSize_ = 0;
+    }
+    if (transferBuffer_ == nullptr) {
+        if (length < kStandardTransferSize) {
+            const std::uint64_t size = std::max<std::uint64_t>(length, AlignedLineBytes()) + kLineDataOffset;
+            if (size > 0xFFFFFFFFu - kTransferSlack) return 0;
+            transferBufferSize_ = static_cast<std::uint32_t>(size);
+        } else {
+            transferBufferSize_ = std::max(transferBufferSize_, kStandardTransferSize);
+        }
+        if (!AllocateTransferBuffer()) return 0;
+    }
+    return pixelType_ == 4 ? AllocatePlaneBuffer() : 1;
+}
+
+int EscEngine::AllocateTransferBuffer() {
+    transferBuffer_ = static_cast<std::uint8_t*>(
+        platform::HeapAllocZeroed(std::size_t{transferBufferSize_} + kTransferSlack));
+    return transferBuffer_ != nullptr ? 1 : 0;
+}
+
+int EscEngine::AllocatePlaneBuffer() {
+    const std::uint64_t planeBytes = CeilDiv(imageWidth_, 2);  // 4-bit samples
+    if (planeBytes * 3 > 0xFFFFFFFFu) return 0;
+    planeBuffer_ = static_cast<std::uint8_t*>(platform::HeapAllocZeroed(static_cast<std::size_t>(planeBytes * 3)));
+    if (planeBuffer_ == nullptr) return 0;
+    planeBytes_ = static_cast<std::uint32_t>(planeBytes);
+    return 1;
+}
+
+void EscEngine::ReleaseBuffers() {
+    platform::HeapRelease(transferBuffer_);
+    transferBuffer_ = nullptr;
+    platform::HeapRelease(planeBuffer_);
+    planeBuffer_ = nullptr;
+    planeBytes_ = 0;
+}
+
+std::uint32_t EscEngine::ScanBytesPerPixel() const {
+    // The deep types arrive as 16-bit samples even when fewer bytes are delivered.
+    if (pixelType_ == 7) return 6;
+    if (pixelType_ == 8) return 2;
+    return bytesPerPixel_;
+}
+
+std::uint64_t EscEngine::AlignedLineBytes() const {
+    if (pixelsPerByte_ == 0) return 0;
+    return CeilDiv(CeilDiv(imageWidth_, pixelsPerByte_), 8) * 8 * ScanBytesPerPixel();
+}
+
+int EscEngine::StartScan() {
+    dataPending_ = 1;
+    lastBlockAcked_ = 1;
+    cancelPending_ = 0;
+    lastError_ = esc_error::kNone;
+    SendSettings();
+    if (lastError_ != esc_error::kNone) return 0;
+    if (!CheckOptionUnit()) return 0;
+    if (static_cast<signed char>(Record().levelString[1]) >= kFirstBlockModeDigit) {
+        blockMode_ = 1;
+        if (!SendLinesPerBlock()) return 0;
+    } else {
+        blockMode_ = 0;
+    }
+    // The scanner answers with the first data block, not with ACK.
+    SendCommand('G', nullptr, 0);
+    blockLines_ = 0;
+    blockLineIndex_ = 0;
+    return imageHeight_ != 0 ? 1 : 0;
+}
+
+int EscEngine::CheckOptionUnit() {
+    if (!optionPresent_ || Record().areaSelect < 1) return 1;
+    if (optionKind_ != TARNWICK_OPTION_ADF && optionKind_ != TARNWICK_OPTION_TPU) return 1;
+    if (!RequestExtStatus(replyBuffer_, kReplyBufferSize)) {
+        lastError_ = esc_error::kStatusRequest;
+        return 0;
+    }
+    const ExtStatusView status(replyBuffer_);
+    if (optionKind_ == TARNWICK_OPTION_ADF) {
+        const std::uint8_t adf = status.Adf();
+        if (adf & kUnitErrorBit3) return 1;  // bit 3 lets the scan go on whatever else is set
+        if (adf & kUnitErrorBit2) lastError_ = esc_error::kAdfBit2;
+        else if (adf & kUnitErrorBit1) lastError_ = esc_error::kUnitBit1;
+        return lastError_ == esc_error::kNone ? 1 : 0;
+    }
+    if (status.Tpu() & kUnitErrorBit1) {
+        lastError_ = esc_error::kUnitBit1;
+        return 0;
+    }
+    return 1;
+}
+
+int EscEngine::SendLinesPerBlock() {
+    const std::uint64_t lineBytes = AlignedLineBytes();
+    const std::uint64_t room = transferBufferSize_ > kLineDataOffset ? transferBufferSize_ - kLineDataOffset : 0;
+    const std::uint64_t perBlock = lineBytes != 0 ? room / lineBytes : 0;
+    if (perBlock < 1) {
+        lastError_ = esc_error::kWindowCut;
+        return 0;
+    }
+    SendEscByte('d', static_cast<std::uint32_t>(std::min<std::uint64_t>(perBlock, kMaxLinesPerBlock)));
+    return 1;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,180 @@
+// The data blocks of a scan: reading and answering them (ACK, or CAN to cancel), handing
+// out their lines, and cancelling a page.
+#include <algorithm>
+#include <cstring>
+
+#include "../channel/control_bytes.h"
+#include "esc_engine.h"
+#include "esc_errors.h"
+#include "ext_status.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr std::uint8_t kFinalBlock = 0x20;
+constexpr std::uint8_t kPageStarted = 0x40;
+constexpr std::uint32_t kShortHeader = 4;  // without block mode: one line per block
+constexpr std::uint32_t kBlockHeader = 6;  // block mode: with a line count
+constexpr std::uint8_t kAbortedLineFill = 0xFF;
+
+}  // namespace
+
+std::uint8_t* EscEngine::LineDataEnd() const { return transferBuffer_ + transferBufferSize_ + kTransferSlack; }
+
+std::uint8_t* EscEngine::NextLine() {
+    if (transferBuffer_ == nullptr) {  // no page was prepared, or the scanner was closed
+        lastError_ = esc_error::kFetchLine;
+        return nullptr;
+    }
+    std::uint8_t* base = transferBuffer_ + kLineDataOffset;
+    if (cancelPending_ && lastBlockAcked_) {
+        blockLines_ = 0;  // the rest of the current block is dropped
+        blockLineIndex_ = 0;
+    }
+    if (blockLineIndex_ >= blockLines_ && dataPending_ && !ReadBlock()) return nullptr;
+    if (!dataPending_ && cancelPending_) {
+        // A cancelled page is completed from the buffer's first line, whatever it holds.
+        blockLineIndex_ = 0;
+    } else if (blockLineIndex_ >= blockLines_) {
+        // The scanner ended the page early: there is no line to hand out.
+        lastError_ = esc_error::kFetchLine;
+        return nullptr;
+    }
+    if (blockMode_) return base + static_cast<std::size_t>(blockLineIndex_++) * rawBytesPerLine_;
+    blockLineIndex_ = 1;
+    return base;
+}
+
+int EscEngine::ReadBlock() {
+    // Whatever happens, nothing of the previous block is handed out any more.
+    blockLines_ = 0;
+    blockLineIndex_ = 0;
+    if (!channel_->Read(replyBuffer_, blockMode_ ? kBlockHeader : kShortHeader) || replyBuffer_[0] != kStx) {
+        lastError_ = esc_error::kTransfer;
+        return 0;
+    }
+    blockStatus_ = replyBuffer_[1];
+    rawBytesPerLine_ = LoadLe16(replyBuffer_ + 2);
+    const std::uint16_t lines = blockMode_ ? LoadLe16(replyBuffer_ + 4) : 1;
+    if (lines == 0) return ReportEmptyBlock();
+
+    const std::uint32_t bytes = std::uint32_t{lines} * rawBytesPerLine_;
+    const bool finalBlock = (blockStatus_ & kFinalBlock) != 0;
+    if (bytes > transferBufferSize_) return DiscardBlock(bytes, finalBlock);
+    if (bytes != 0 && !channel_->Read(transferBuffer_ + kLineDataOffset, bytes)) {
+        lastError_ = esc_error::kTransfer;
+        return 0;
+    }
+    if (finalBlock) {
+        dataPending_ = 0;  // the final block is not answered
+    } else if (!AnswerBlock()) {
+        return 0;
+    }
+    blockLines_ = lines;
+    return 1;
+}
+
+int EscEngine::AnswerBlock() {
+    if (blockStatus_ & kPageStarted) pageStartPending_ = 0;
+    const std::uint8_t answer = cancelPending_ ? kCan : kAck;
+    lastBlockAcked_ = answer == kAck ? 1 : 0;
+    if (!SendControl(answer)) {  // a CAN also waits for the scanner's ACK
+        lastError_ = esc_error::kTransfer;
+        return 0;
+    }
+    if (answer == kCan) dataPending_ = 0;
+    return 1;
+}
+
+int EscEngine::ReportEmptyBlock() {
+    // A block without lines is the scanner's error report; the option unit says which.
+    if (!RequestExtStatus(replyBuffer_, kReplyBufferSize)) {
+        lastError_ = esc_error::kStatusRequest;
+        return 0;
+    }
+    const ExtStatusView status(replyBuffer_);
+    lastError_ = esc_error::kFetchLine;
+    if (optionKind_ == TARNWICK_OPTION_ADF) {
+        const std::uint8_t adf = status.Adf();
+        if (adf & kUnitErrorBit3) lastError_ = esc_error::kAdfBit3;
+        else if (adf & kUnitErrorBit2) lastError_ = esc_error::kAdfBit2;
+        else if (adf & kUnitErrorBit1) lastError_ = esc_error::kUnitBit1;
+    } else if (optionKind_ == TARNWICK_OPTION_TPU && (status.Tpu() & kUnitErrorBit1)) {
+        lastError_ = esc_error::kUnitBit1;
+    }
+    return 0;
+}
+
+int EscEngine::DiscardBlock(std::uint32_t bytes, bool finalBlock) {
+    // The block does not fit: read it away piece by piece so that the scanner is not left
+    // half-way through it, then stop the scan. The page is lost either way.
+    std::uint8_t* base = transferBuffer_ + kLineDataOffset;
+    std::uint32_t left = bytes;
+    while (left > 0) {
+        const std::uint32_t piece = std::min(left, transferBufferSize_);
+        if (!channel_->Read(base, piece)) break;
+        left -= piece;
+    }
+    if (left == 0 && !finalBlock) {
+        lastBlockAcked_ = 0;
+        SendControl(kCan);
+    }
+    dataPending_ = 0;
+    lastError_ = esc_error::kTransfer;
+    return 0;
+}
+
+int EscEngine::FetchLine(RawLine& line) {
+    line = RawLine{};
+    line.count = static_cast<std::int32_t>(imageWidth_);
+    if (abortRequested_) cancelPending_ = 1;
+    if (pixelType_ == 4) return GatherPlanes(line);
+
+    std::uint8_t* raw = NextLine();
+    if (raw == nullptr) return 0;
+    line.plane1 = raw;
+    if (pixelType_ == 0) line.count = rawBytesPerLine_;  // the bi-level routine counts bytes
+    // Everything the conversion reads must lie inside the transfer buffer.
+    const std::uint64_t rawBytes = RawBytesRead(line);
+    if (rawBytes > static_cast<std::uint64_t>(LineDataEnd() - raw)) return 0;
+    if (abortRequested_) {
+        const std::uint64_t fill = std::max<std::uint64_t>(outBytesPerLine_, rawBytes);
+        std::memset(raw, kAbortedLineFill,
+                    static_cast<std::size_t>(std::min<std::uint64_t>(fill, LineDataEnd() - raw)));
+    }
+    if (pixelType_ == 8 && Record().reduceDepth) NarrowToHighBytes(raw, rawBytes / 2);
+    return 1;
+}
+
+int EscEngine::GatherPlanes(RawLine& line) {
+    // Line sequence: the scanner sends a line's planes as three lines, in the order of
+    // plane 1, 2 and 3. Each is copied out before the next one may overwrite the buffer.
+    if (planeBuffer_ == nullptr) return 0;
+    std::uint8_t* planes[3];
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        const std::uint8_t* raw = NextLine();
+        if (raw == nullptr) return 0;
+        planes[k] = planeBuffer_ + static_cast<std::size_t>(k) * planeBytes_;
+        if (abortRequested_) {
+            std::memset(planes[k], kAbortedLineFill, planeBytes_);
+            continue;
+        }
+        const std::uint64_t available = std::min<std::uint64_t>(rawBytesPerLine_, LineDataEnd() - raw);
+        const std::size_t copied = static_cast<std::size_t>(std::min<std::uint64_t>(available, planeBytes_));
+        std::memcpy(planes[k], raw, copied);
+        std::memset(planes[k] + copied, 0, planeBytes_ - copied);  // a short scanner line ends in black
+    }
+    line.plane1 = planes[0];
+    line.plane2 = planes[1];
+    line.plane3 = planes[2];
+    return 1;
+}
+
+int EscEngine::AbortScan() {
+    abortRequested_ = 1;
+    cancelPending_ = 1;
+    return NextLine() != nullptr ? 1 : 0;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,207 @@
+// Opening a scanner: model, command level, resolutions, areas and option unit, written
+// into the caller's record.
+#include <cstring>
+#include <new>
+
+#include "../channel/control_bytes.h"
+#include "esc_engine.h"
+#include "esc_errors.h"
+#include "ext_status.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr char kDoubledCodeName[8] = "MOSKARD";
+constexpr char kPlainCodeName[8] = "VARDO  ";
+// Models whose listed resolutions stop at half of what they scan.
+constexpr const char* kDoubledModels[] = {
+    "SCANNER TQ-4200 ", "TQ-420XR        ", "SCANNER TQ-31200", "SCANNER TQ-5800X", "SCANNER TQ-71200",
+};
+constexpr std::uint32_t kModelNameOffset = 8;
+constexpr std::uint32_t kModelNameLength = 16;
+// Level characters, one resolution entry and the area entry.
+constexpr std::uint32_t kShortestIdentity = 10;
+constexpr std::uint32_t kExtStatusCleared = 16;
+
+// The digit compares as a signed character: from 0x80 up it counts as below '0'.
+bool DigitSupported(char digit) { return static_cast<signed char>(digit) > '2'; }
+
+// For a supported digit; 0 = unsupported.
+std::int32_t CommandLevelFor(char letter, char digit) {
+    const auto d = static_cast<signed char>(digit);
+    if (letter == 'A') return d == '5' ? 4 : 0;
+    if (letter != 'B') return 0;
+    switch (d) {
+        case '3': return 1;
+        case '4': return 2;
+        case '5': return 3;
+        case '7': return 7;
+        case '8': return 8;
+        default: return 6;
+    }
+}
+
+std::uint16_t LevelClassFor(std::uint32_t commandLevel) {
+    if (commandLevel == 1) return 4;
+    if (commandLevel >= 2 && commandLevel <= 4) return 5;
+    return 6;
+}
+
+// Pixels at the top resolution in 1/100 inch; the record keeps the low 16 bits.
+std::uint32_t Hundredths(std::uint32_t pixels, std::uint32_t topResolution) {
+    return (pixels * 100 / topResolution) & 0xFFFF;
+}
+
+}  // namespace
+
+std::uint16_t EscEngine::TopResolution() const {
+    return resolutionCount_ > 0 ? resolutionTable_[resolutionCount_ - 1] : 0;
+}
+
+int EscEngine::Identify() {
+    ScannerRecord& record = Record();
+    if (!ResetScanner()) return 0;
+    dataPending_ = 0;
+    if (!QueryModel(record.modelCode)) std::memcpy(record.modelCode, kPlainCodeName, sizeof kPlainCodeName);
+
+    if (!SendCommand('I', nullptr, 0)) return 0;
+    const Reply reply = ReadReply(replyBuffer_, kReplyBufferSize, 0);
+    if (reply.result == ReplyStatus::NoStx) lastError_ = esc_error::kStatusRequest;
+    // Without one resolution entry there is no top resolution to measure the areas by.
+    if (!reply.Ok() || reply.length < kShortestIdentity) return 0;
+
+    const std::uint8_t* data = replyBuffer_;
+    const std::uint32_t count = (reply.length - 7u) / 3u;
+    delete[] resolutionTable_;
+    resolutionCount_ = 0;
+    resolutionTable_ = new (std::nothrow) std::uint16_t[count + 1];
+    if (resolutionTable_ == nullptr) return 0;
+    resolutionCount_ = static_cast<std::int16_t>(count);
+    for (std::uint32_t i = 0; i < count; ++i) resolutionTable_[i] = LoadLe16(data + 3 + 3 * i);
+    record.lowResolution = resolutionTable_[0];
+    record.highResolution = resolutionTable_[count - 1];
+    record.engineKind = 2;
+    areaTable_[0] = Area{LoadLe16(data + 3 * count + 3), LoadLe16(data + 3 * count + 5)};
+
+    if (doubledResolution_ == 2) {
+        resolutionTable_[count] = static_cast<std::uint16_t>(record.highResolution * 2);
+        record.highResolution = resolutionTable_[count];
+        resolutionCount_ = static_cast<std::int16_t>(count + 1);
+        areaTable_[0] = Area{areaTable_[0].width * 2, areaTable_[0].height * 2};
+    }
+    if (TopResolution() == 0) return 0;  // nothing to measure the areas by
+
+    optionKind_ = TARNWICK_OPTION_NONE;
+    optionPresent_ = 0;
+    areaTable_[1] = Area{};
+    areaTable_[2] = Area{};
+
+    const char letter = static_cast<char>(data[0]);
+    const char digit = static_cast<char>(data[1]);
+    record.levelString[0] = letter;
+    record.levelString[1] = digit;
+    record.levelString[2] = '\0';
+    if (!DigitSupported(digit)) {
+        lastError_ = esc_error::kCommandLevel;
+        return 0;
+    }
+    commandLevel_ = CommandLevelFor(letter, digit);
+    record.commandLevel = static_cast<std::uint32_t>(commandLevel_);
+    if (commandLevel_ == 0) {
+        lastError_ = esc_error::kCommandLevel;
+        return 0;
+    }
+
+    // A level-1 scanner has no ESC 'f': the caller's optionKind stays.
+    if (commandLevel_ > 1) {
+        if (!RequestExtStatus(replyBuffer_, kReplyBufferSize)) {
+            lastError_ = esc_error::kStatusRequest;
+            return 0;
+        }
+        ReadOptionUnit();
+    }
+
+    record.areaSelect = 0;
+    record.halftoneCount = HalftoneCount();
+    WriteAreasToRecord();
+    record.fixedValueA = 1;
+    record.fixedValueB = 50;
+    record.fixedValueC = 200;
+    record.levelClass = LevelClassFor(record.commandLevel);
+    return 1;
+}
+
+void EscEngine::ReadOptionUnit() {
+    ScannerRecord& record = Record();
+    const ExtStatusView status(replyBuffer_);
+    const std::uint32_t factor = doubledResolution_ == 2 ? 2 : 1;
+    if (status.Adf() & kUnitInstalled) {
+        optionKind_ = TARNWICK_OPTION_ADF;
+        const Area adf{status.AdfWidth() * factor, status.AdfHeight() * factor};
+        areaTable_[1] = adf;
+        areaTable_[2] = adf;
+        const std::uint8_t main = status.Main();
+        record.optionCapA = (main & kAdfCapabilityA) ? 1 : 0;
+        record.optionCapB = ((main & kAdfCapabilityA) && (main & kAdfCapabilityB)) ? 1 : 0;
+    } else if (status.Tpu() & kUnitInstalled) {
+        optionKind_ = TARNWICK_OPTION_TPU;
+        areaTable_[1] = Area{status.TpuWidth() * factor, status.TpuHeight() * factor};
+    }
+    optionPresent_ = optionKind_ != TARNWICK_OPTION_NONE ? 1 : 0;
+    record.optionKind = static_cast<std::uint32_t>(optionKind_);
+}
+
+void EscEngine::WriteAreasToRecord() {
+    ScannerRecord& record = Record();
+    const std::uint32_t top = TopResolution();
+    record.mainWidth = Hundredths(areaTable_[0].width, top);
+    record.mainHeight = Hundredths(areaTable_[0].height, top);
+    record.areaCount = 1;
+    if (record.optionKind != TARNWICK_OPTION_NONE) {
+        record.optionWidth = Hundredths(areaTable_[1].width, top);
+        record.optionHeight = Hundredths(areaTable_[1].height, top);
+        record.areaCount = 2;
+    }
+}
+
+int EscEngine::QueryModel(char* codeName) {
+    doubledResolution_ = 0;
+    if (!SendCommand('?', nullptr, 0)) return 0;
+    const Reply reply = ReadReply(replyBuffer_, kReplyBufferSize, 0);
+    if (reply.result == ReplyStatus::NoStx) lastError_ = esc_error::kStatusRequest;
+    if (!reply.Ok()) return 0;
+
+    // Only bytes the scanner sent count: a short reply ends the name early.
+    char name[kModelNameLength + 1];
+    std::uint32_t length = 0;
+    while (length < kModelNameLength && kModelNameOffset + length < reply.length &&
+           replyBuffer_[kModelNameOffset + length] != 0) {
+        name[length] = static_cast<char>(replyBuffer_[kModelNameOffset + length]);
+        ++length;
+    }
+    if (length > 0) {
+        while (length < kModelNameLength) name[length++] = ' ';
+    }
+    name[length] = '\0';
+    std::memcpy(Record().modelName, name, length + 1);
+
+    for (const char* model : kDoubledModels) {
+        if (std::strcmp(name, model) == 0) {
+            std::memcpy(codeName, kDoubledCodeName, sizeof kDoubledCodeName);
+            doubledResolution_ = 2;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int EscEngine::RequestExtStatus(std::uint8_t* buffer, std::uint32_t capacity) {
+    // Cleared bytes read as "no option unit, no error" when nothing is asked or sent.
+    std::memset(buffer, 0, kExtStatusCleared);
+    if (commandLevel_ < 2) return 1;
+    if (!SendCommand('f', nullptr, 0)) return 0;
+    return ReadReply(buffer, capacity, kReplyHeaderSize).Ok() ? 1 : 0;
+}
+
+}  // namespace tarnwick
