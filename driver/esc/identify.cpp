@@ -68,11 +68,14 @@ int EscEngine::Identify() {
     if (!SendCommand('I', nullptr, 0)) return 0;
     const Reply reply = ReadReply(replyBuffer_, kReplyBufferSize, 0);
     if (reply.result == ReplyStatus::NoStx) lastError_ = esc_error::kStatusRequest;
-    // Without one resolution entry there is no top resolution to measure the areas by.
+    // The areas are measured by the top resolution: without one (no entry, or 0 dpi) the
+    // scanner cannot be used.
     if (!reply.Ok() || reply.length < kShortestIdentity) return 0;
 
     const std::uint8_t* data = replyBuffer_;
     const std::uint32_t count = (reply.length - 7u) / 3u;
+    const std::uint16_t listedTop = LoadLe16(data + 3 * count);
+    if (static_cast<std::uint16_t>(listedTop * (doubledResolution_ == 2 ? 2 : 1)) == 0) return 0;
     delete[] resolutionTable_;
     resolutionCount_ = 0;
     resolutionTable_ = new (std::nothrow) std::uint16_t[count + 1];
@@ -90,7 +93,6 @@ int EscEngine::Identify() {
         resolutionCount_ = static_cast<std::int16_t>(count + 1);
         areaTable_[0] = Area{areaTable_[0].width * 2, areaTable_[0].height * 2};
     }
-    if (TopResolution() == 0) return 0;  // nothing to measure the areas by
 
     optionKind_ = TARNWICK_OPTION_NONE;
     optionPresent_ = 0;

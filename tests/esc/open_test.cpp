@@ -1,0 +1,325 @@
+// Opening: the conversation, the record it fills, the command levels, the doubled-resolution
+// models, the model name, and replies that do not fit.
+#include <cstring>
+
+#include "esc_scanner.h"
+
+namespace tarnwick::test {
+namespace {
+
+constexpr std::uint8_t kUntouched = 0xA5;
+constexpr std::uint32_t kUntouched32 = 0xA5A5A5A5u;
+
+class OpenTest : public EscEngineTest {
+protected:
+    void SetUp() override {
+        EscEngineTest::SetUp();
+        std::memset(&record_, kUntouched, sizeof record_);
+    }
+};
+
+// ---- the conversation and the record -----------------------------------------------------
+
+struct RecordCase {
+    std::string name;
+    ScannerSpec spec;
+    std::uint32_t callerOptionKind;
+    // Expected record fields.
+    std::uint32_t commandLevel;
+    std::string levelString;
+    std::string modelCode;
+    std::uint32_t optionKind;
+    std::uint16_t areaCount;
+    std::uint32_t mainWidth, mainHeight, optionWidth, optionHeight;
+    std::uint16_t levelClass, halftoneCount, lowResolution, highResolution;
+    std::uint8_t optionCapA, optionCapB;
+};
+
+ScannerSpec Scanner(char letter, char digit, std::vector<std::uint16_t> resolutions, std::uint16_t width,
+                    std::uint16_t height, ExtStatus ext = {}) {
+    ScannerSpec s;
+    s.letter = letter;
+    s.digit = digit;
+    s.resolutions = std::move(resolutions);
+    s.width = width;
+    s.height = height;
+    s.ext = ext;
+    return s;
+}
+
+const ExtStatus kAdfWithBothCaps{.main = 0x30, .adf = 0x80, .adfWidth = 10200, .adfHeight = 16800};
+const ExtStatus kTpu{.tpu = 0x80, .tpuWidth = 4800, .tpuHeight = 6000};
+const ExtStatus kAdfAndTpu{.main = 0x10 | 0x20 | 0x00,
+                           .adf = 0x80,
+                           .adfWidth = 9600,
+                           .adfHeight = 13200,
+                           .tpu = 0x80,
+                           .tpuWidth = 4800,
+                           .tpuHeight = 6000};
+const ExtStatus kAdfCapAOnly{.main = 0x20, .adf = 0x80, .adfWidth = 9600, .adfHeight = 13200};
+
+class OpenRecordTest : public OpenTest, public ::testing::WithParamInterface<RecordCase> {};
+
+TEST_P(OpenRecordTest, SendsTheIdentificationAndFillsTheRecord) {
+    const RecordCase& c = GetParam();
+    record_.optionKind = c.callerOptionKind;
+    Queue(OpenReplies(c.spec));
+    ASSERT_EQ(engine_->Open(), 1);
+    EXPECT_EQ(Written(), OpenWire(AsksExtStatus(c.spec)));
+    EXPECT_EQ(ScriptPendingReply(), 0u);
+    EXPECT_EQ(Error(), 0);
+
+    EXPECT_EQ(record_.commandLevel, c.commandLevel);
+    EXPECT_EQ(std::string(record_.levelString, 3), c.levelString + '\0');
+    EXPECT_EQ(std::string(record_.modelCode, 8), c.modelCode + '\0');
+    EXPECT_EQ(record_.optionKind, c.optionKind);
+    EXPECT_EQ(record_.areaCount, c.areaCount);
+    EXPECT_EQ(record_.mainWidth, c.mainWidth);
+    EXPECT_EQ(record_.mainHeight, c.mainHeight);
+    EXPECT_EQ(record_.optionWidth, c.optionWidth);
+    EXPECT_EQ(record_.optionHeight, c.optionHeight);
+    EXPECT_EQ(record_.levelClass, c.levelClass);
+    EXPECT_EQ(record_.halftoneCount, c.halftoneCount);
+    EXPECT_EQ(record_.lowResolution, c.lowResolution);
+    EXPECT_EQ(record_.highResolution, c.highResolution);
+    EXPECT_EQ(record_.optionCapA, c.optionCapA);
+    EXPECT_EQ(record_.optionCapB, c.optionCapB);
+    EXPECT_EQ(record_.engineKind, 2);
+    EXPECT_EQ(record_.areaSelect, 0);
+    EXPECT_EQ(record_.fixedValueA, 1);
+    EXPECT_EQ(record_.fixedValueB, 50);
+    EXPECT_EQ(record_.fixedValueC, 200);
+    EXPECT_EQ(std::string(record_.modelName), "SCANNER GT-9700 ");
+    // Bytes the engine does not own stay as the caller left them.
+    EXPECT_EQ(record_.resolutionHalf, 0xA5A5);
+    EXPECT_EQ(record_.pixelType, kUntouched32);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scanners, OpenRecordTest,
+    ::testing::Values(
+        RecordCase{"LevelB3KeepsTheCallersOptionKind", Scanner('B', '3', {50, 150, 300}, 2550, 3508), 2, 1, "B3",
+                   "VARDO  ", 2, 1, 850, 1169, kUntouched32, kUntouched32, 4, 4, 50, 300, kUntouched, kUntouched},
+        RecordCase{"LevelB3WithTheCallersAdfWritesAnEmptyOptionArea", Scanner('B', '3', {50, 150, 300}, 2550, 3508),
+                   0, 1, "B3", "VARDO  ", 0, 2, 850, 1169, 0, 0, 4, 4, 50, 300, kUntouched, kUntouched},
+        RecordCase{"LevelA5WithAdf", Scanner('A', '5', {100, 600, 1200}, 10200, 14040, kAdfWithBothCaps), 2, 4, "A5",
+                   "VARDO  ", 0, 2, 850, 1170, 850, 1400, 5, 9, 100, 1200, 1, 1},
+        RecordCase{"LevelB8WithTpu", Scanner('B', '8', {100, 1200}, 10200, 14040, kTpu), 2, 8, "B8", "VARDO  ", 1, 2,
+                   850, 1170, 400, 500, 6, 10, 100, 1200, kUntouched, kUntouched},
+        RecordCase{"LevelB8WithoutOptionUnit", Scanner('B', '8', {100, 1200}, 10200, 14040), 0, 8, "B8", "VARDO  ", 2,
+                   1, 850, 1170, kUntouched32, kUntouched32, 6, 10, 100, 1200, kUntouched, kUntouched},
+        RecordCase{"AdfWinsOverTpu", Scanner('B', '7', {100, 1200}, 10200, 14040, kAdfAndTpu), 2, 7, "B7", "VARDO  ",
+                   0, 2, 850, 1170, 800, 1100, 6, 10, 100, 1200, 1, 1},
+        RecordCase{"SecondAdfCapabilityNeedsTheFirst", Scanner('B', '6', {100, 1200}, 10200, 14040, kAdfCapAOnly), 2,
+                   6, "B6", "VARDO  ", 0, 2, 850, 1170, 800, 1100, 6, 10, 100, 1200, 1, 0}),
+    [](const auto& info) { return info.param.name; });
+
+// ---- command levels ----------------------------------------------------------------------
+
+struct LevelCase {
+    char letter;
+    char digit;
+    int opened;
+    std::uint32_t commandLevel;  // when opened
+};
+
+TEST_F(OpenTest, MapsTheLevelCharactersToCommandLevels) {
+    const LevelCase cases[] = {
+        {'B', '3', 1, 1}, {'B', '4', 1, 2}, {'B', '5', 1, 3}, {'A', '5', 1, 4}, {'B', '6', 1, 6},
+        {'B', '7', 1, 7}, {'B', '8', 1, 8}, {'B', '9', 1, 6}, {'B', 'Z', 1, 6}, {'A', '4', 0, 0},
+        {'B', '2', 0, 0}, {'C', '5', 0, 0}, {'A', '8', 0, 0}, {'B', '0', 0, 0}, {'B', '\x85', 0, 0},
+    };
+    for (const LevelCase& c : cases) {
+        SCOPED_TRACE(std::string{c.letter} + c.digit);
+        ScriptReset();
+        engine_ = std::make_unique<EscEngine>(context_);
+        ScannerSpec spec = Scanner(c.letter, c.digit, {300}, 2550, 3508);
+        Queue(OpenReplies(spec));
+        EXPECT_EQ(engine_->Open(), c.opened);
+        if (c.opened) {
+            EXPECT_EQ(record_.commandLevel, c.commandLevel);
+            EXPECT_EQ(Written(), OpenWire(c.commandLevel != 1));
+            EXPECT_EQ(Error(), 0);
+        } else {
+            // Identification stops at the level: no option unit is asked for.
+            EXPECT_EQ(Written(), OpenWire(false));
+            EXPECT_EQ(Error(), 1);
+            EXPECT_EQ(record_.levelString[0], c.letter);
+            EXPECT_EQ(record_.levelString[1], c.digit);
+        }
+    }
+}
+
+// ---- models with doubled resolution --------------------------------------------------------
+
+TEST_F(OpenTest, DoublesTheTopResolutionAndTheAreasOfListedModels) {
+    ScannerSpec spec = Scanner('B', '8', {50, 100, 200, 400}, 3400, 4680,
+                               ExtStatus{.adf = 0x80, .adfWidth = 3400, .adfHeight = 4680});
+    spec.model = "SCANNER TQ-5800X";
+    Queue(OpenReplies(spec));
+    ASSERT_EQ(engine_->Open(), 1);
+    EXPECT_EQ(EscEngineInspector::Resolutions(*engine_), (std::vector<std::uint16_t>{50, 100, 200, 400, 800}));
+    EXPECT_EQ(record_.highResolution, 800);
+    EXPECT_EQ(record_.lowResolution, 50);
+    EXPECT_EQ(EscEngineInspector::Area(*engine_, 0), (std::pair<std::uint32_t, std::uint32_t>{6800, 9360}));
+    EXPECT_EQ(EscEngineInspector::Area(*engine_, 1), (std::pair<std::uint32_t, std::uint32_t>{6800, 9360}));
+    EXPECT_EQ(EscEngineInspector::Area(*engine_, 2), (std::pair<std::uint32_t, std::uint32_t>{6800, 9360}));
+    // The same inches as without doubling.
+    EXPECT_EQ(record_.mainWidth, 850u);
+    EXPECT_EQ(record_.mainHeight, 1170u);
+    EXPECT_EQ(record_.optionWidth, 850u);
+    EXPECT_EQ(std::string(record_.modelCode), "MOSKARD");
+}
+
+TEST_F(OpenTest, ReopeningAnotherModelForgetsTheDoubling) {
+    ScannerSpec doubled = Scanner('B', '8', {50, 400}, 3400, 4680);
+    doubled.model = "SCANNER TQ-71200";
+    Queue(OpenReplies(doubled));
+    ASSERT_EQ(engine_->Open(), 1);
+    engine_->Close();
+    Queue(OpenReplies(Scanner('B', '8', {50, 400}, 3400, 4680)));
+    ASSERT_EQ(engine_->Open(), 1);
+    EXPECT_EQ(record_.highResolution, 400);
+    EXPECT_EQ(EscEngineInspector::Resolutions(*engine_), (std::vector<std::uint16_t>{50, 400}));
+    EXPECT_EQ(std::string(record_.modelCode, 8), std::string("VARDO  ", 8));
+}
+
+// ---- the model name ------------------------------------------------------------------------
+
+struct NameCase {
+    Bytes nameField;  // data bytes 8 on
+    std::string modelName;
+    std::string modelCode;
+};
+
+Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+TEST_F(OpenTest, PadsTheModelNameAndMatchesTheListedModels) {
+    const NameCase cases[] = {
+        {Concat({Text("SCANNER TQ-4200"), Bytes{0}}), "SCANNER TQ-4200 ", "MOSKARD"},
+        {Concat({Text("TQ-420XR"), Bytes(8, 0)}), "TQ-420XR        ", "MOSKARD"},
+        {Text("SCANNER TQ-31200"), "SCANNER TQ-31200", "MOSKARD"},
+        {Text("SCANNER TQ-71200"), "SCANNER TQ-71200", "MOSKARD"},
+        {Text("SCANNER TQ-5800Y"), "SCANNER TQ-5800Y", "VARDO  "},
+        {Concat({Text("GT-100"), Bytes{0}, Text("ZZZZZZZZZ")}), "GT-100          ", "VARDO  "},
+        {Concat({Bytes{0}, Text("SCANNER TQ-4200")}), "", "VARDO  "},
+        {Text("ABCD"), "ABCD            ", "VARDO  "},  // a reply that ends early
+        {Bytes{}, "", "VARDO  "},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.modelName);
+        ScriptReset();
+        engine_ = std::make_unique<EscEngine>(context_);
+        std::memset(record_.modelName, kUntouched, sizeof record_.modelName);
+        const Bytes identity = ReplyBytes(0, IdentityData('B', '3', {300}, 2550, 3508));
+        Queue(Concat({Acks(1), ReplyBytes(0, Concat({Bytes(8, 'x'), c.nameField})), identity}));
+        ASSERT_EQ(engine_->Open(), 1);
+        EXPECT_EQ(std::string(record_.modelName), c.modelName);
+        EXPECT_EQ(std::string(record_.modelCode, 8), c.modelCode + '\0');
+    }
+}
+
+// ---- opening twice, closing, failures --------------------------------------------------------
+
+TEST_F(OpenTest, SecondOpenSendsNothingAndKeepsTheRecord) {
+    OpenScanner();
+    record_.commandLevel = 99;
+    EXPECT_EQ(engine_->Open(), 1);
+    EXPECT_TRUE(Written().empty());
+    EXPECT_EQ(record_.commandLevel, 99u);
+}
+
+TEST_F(OpenTest, CloseClosesThePortAndOpenIdentifiesAgain) {
+    OpenScanner();
+    ASSERT_EQ(ScriptCloseCount(), 0u);
+    engine_->Close();
+    EXPECT_EQ(ScriptCloseCount(), 1u);
+    engine_->Close();  // a second close does nothing
+    EXPECT_EQ(ScriptCloseCount(), 1u);
+    Queue(OpenReplies(ScannerSpec{}));
+    EXPECT_EQ(engine_->Open(), 1);
+    EXPECT_EQ(Written(), OpenWire(true));
+}
+
+TEST_F(OpenTest, PortThatDoesNotOpenFailsWithSeven) {
+    ScriptFailAt(SCRIPT_OPEN, 1, 1);
+    EXPECT_EQ(engine_->Open(), 0);
+    EXPECT_EQ(Error(), 7);
+    EXPECT_TRUE(Written().empty());
+}
+
+TEST_F(OpenTest, ModelReplyWithoutStxStillOpensButLeavesSeven) {
+    Queue(Concat({Acks(1), Bytes{0x15, 0x00, 0x00, 0x00}, ReplyBytes(0, IdentityData('B', '8', {300}, 2550, 3508)),
+                  ExtStatusReply({})}));
+    ASSERT_EQ(engine_->Open(), 1);
+    EXPECT_EQ(std::string(record_.modelCode, 8), std::string("VARDO  ", 8));
+    EXPECT_EQ(Error(), 7);
+    EXPECT_EQ(Error(), 7);  // reading does not clear it
+}
+
+struct FailingOpenCase {
+    std::string name;
+    Bytes replies;
+    std::uint32_t leftUnread;  // bytes the engine must not have read
+};
+
+const Bytes kIdentity = ReplyBytes(0, IdentityData('B', '8', {300}, 2550, 3508));
+
+Bytes Announcing(std::uint16_t length, std::size_t sent) {
+    Bytes out{0x02, 0x00};
+    PutLe16(out, length);
+    out.resize(4 + sent, 0x41);
+    return out;
+}
+
+class FailingOpenTest : public OpenTest, public ::testing::WithParamInterface<FailingOpenCase> {};
+
+TEST_P(FailingOpenTest, FailsWithOneAndReadsNothingItCannotHold) {
+    Queue(GetParam().replies);
+    EXPECT_EQ(engine_->Open(), 0);
+    EXPECT_EQ(Error(), 1);
+    EXPECT_EQ(ScriptPendingReply(), GetParam().leftUnread);
+    // Nothing was written into the record's resolution fields from an unusable reply.
+    if (GetParam().name.find("Identity") != std::string::npos) {
+        EXPECT_EQ(record_.lowResolution, 0xA5A5);
+        EXPECT_EQ(record_.engineKind, 0xA5A5);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, FailingOpenTest,
+    ::testing::Values(
+        FailingOpenCase{"IdentityLongerThanTheReplyBuffer", Concat({Acks(1), ModelReply(""), Announcing(151, 151)}),
+                        151},
+        FailingOpenCase{"IdentityWithNegativeLength", Concat({Acks(1), ModelReply(""), Announcing(0x8000, 12)}), 12},
+        FailingOpenCase{"IdentityWithoutResolutionEntry",
+                        Concat({Acks(1), ModelReply(""), ReplyBytes(0, Bytes{'B', '8', 'R', 0x2C, 0x01, 'A', 1, 2, 3})}),
+                        0},
+        FailingOpenCase{"IdentityWithTopResolutionZero",
+                        Concat({Acks(1), ModelReply(""), ReplyBytes(0, IdentityData('B', '8', {300, 0}, 2550, 3508))}),
+                        0},
+        FailingOpenCase{"IdentityWithoutStx", Concat({Acks(1), ModelReply(""), Bytes{0x15, 0, 0, 0}}), 0},
+        FailingOpenCase{"ResetNotAcknowledged", Concat({Bytes{0x15}, ModelReply("")}), 28},
+        FailingOpenCase{"ExtStatusLongerThanTheReplyBuffer",
+                        Concat({Acks(1), ModelReply(""), kIdentity, Announcing(147, 147)}), 147},
+        FailingOpenCase{"ExtStatusWithoutStx", Concat({Acks(1), ModelReply(""), kIdentity, Bytes{0x15, 0, 0, 0}}), 0},
+        // The model data is never read; what follows it is taken for the identity header.
+        FailingOpenCase{"ModelLongerThanTheReplyBuffer", Concat({Acks(1), Announcing(151, 151), kIdentity}),
+                        147 + static_cast<std::uint32_t>(kIdentity.size())}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(OpenTest, IdentityThatFillsTheReplyBufferExactlyIsRead) {
+    // 150 data bytes: 47 resolution entries and the area entry, two bytes to spare.
+    std::vector<std::uint16_t> resolutions;
+    for (std::uint16_t r = 1; r <= 47; ++r) resolutions.push_back(static_cast<std::uint16_t>(r * 25));
+    Bytes identity = IdentityData('B', '8', resolutions, 2550, 3508);
+    identity.insert(identity.end(), {0, 0});
+    ASSERT_EQ(identity.size(), 150u);
+    Queue(Concat({Acks(1), ModelReply(""), ReplyBytes(0, identity), ExtStatusReply({})}));
+    ASSERT_EQ(engine_->Open(), 1);
+    EXPECT_EQ(record_.highResolution, 47 * 25);
+    EXPECT_EQ(EscEngineInspector::Resolutions(*engine_).size(), 47u);
+}
+
+}  // namespace
+}  // namespace tarnwick::test
