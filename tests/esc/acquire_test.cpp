@@ -29,14 +29,14 @@ TEST_P(InitAcquireTest, SizesTheLineAndSuggestsALineCount) {
     record_.reduceDepth = c.reduceDepth;
     AcquireInfo info{};
     EXPECT_EQ(engine_->InitAcquire(c.layout, nullptr, &info), c.result);
-    EXPECT_EQ(info.status, c.status);
+    EXPECT_EQ(Value(info.status), c.status);
     EXPECT_EQ(Error(), c.error);
     if (c.status != 0) {
-        EXPECT_EQ(info.bytesPerLine, c.bytesPerLine);
-        EXPECT_EQ(info.pixelsPerLine, c.width);
-        EXPECT_EQ(info.imageLines, 3300u);
+        EXPECT_EQ(Value(info.bytesPerLine), c.bytesPerLine);
+        EXPECT_EQ(Value(info.pixelsPerLine), c.width);
+        EXPECT_EQ(Value(info.imageLines), 3300u);
     } else {
-        EXPECT_EQ(info.bytesPerLine, 0u);
+        EXPECT_EQ(Value(info.bytesPerLine), 0u);
     }
     EXPECT_TRUE(Written().empty());
 }
@@ -64,7 +64,7 @@ TEST_F(EscEngineTest, InitAcquireBeforeAnyPixelTypeWasAcceptedIsAnEmptyLine) {
     AcquireInfo info{};
     EXPECT_EQ(engine_->InitAcquire(1, nullptr, &info), 0);
     EXPECT_EQ(Error(), 1);
-    EXPECT_EQ(info.status, 0u);
+    EXPECT_EQ(Value(info.status), 0u);
 }
 
 TEST_F(EscEngineTest, PixelTypeAboveEightKeepsThePreviousFormat) {
@@ -74,7 +74,7 @@ TEST_F(EscEngineTest, PixelTypeAboveEightKeepsThePreviousFormat) {
     engine_->InitAcquire(1, nullptr, &info);
     record_.pixelType = 9;
     engine_->InitAcquire(1, nullptr, &info);
-    EXPECT_EQ(info.bytesPerLine, 300u);
+    EXPECT_EQ(Value(info.bytesPerLine), 300u);
 }
 
 TEST_F(EscEngineTest, LineSizeBeyond32BitsIsRefused) {
@@ -82,7 +82,7 @@ TEST_F(EscEngineTest, LineSizeBeyond32BitsIsRefused) {
     SetPage(7, 0x40000000u, 10);
     AcquireInfo info{};
     EXPECT_EQ(engine_->InitAcquire(1, nullptr, &info), 0);
-    EXPECT_EQ(info.status, 2u);
+    EXPECT_EQ(Value(info.status), 2u);
     EXPECT_EQ(Error(), 16);
     // Such a page is never started.
     Bytes buffer(64);
@@ -103,10 +103,10 @@ TEST_F(PageFlowTest, LevelB3SendsOneLinePerBlockAndAcksAllButTheFinal) {
     EXPECT_EQ(Acquire(info, buffer, 3), 1);
     EXPECT_EQ(buffer, lines);
     EXPECT_EQ(After(Written(), Esc('A')), Concat({Bytes{0, 0, 0, 0, 16, 0, 3, 0}, Esc('G'), Acks(2)}));
-    EXPECT_EQ(info.status, 1u);
-    EXPECT_EQ(info.pageComplete, 1u);
-    EXPECT_EQ(info.linesDelivered, 3u);
-    EXPECT_EQ(info.bytesDelivered, 48u);
+    EXPECT_EQ(Value(info.status), 1u);
+    EXPECT_EQ(Value(info.pageComplete), 1u);
+    EXPECT_EQ(Value(info.linesDelivered), 3u);
+    EXPECT_EQ(Value(info.bytesDelivered), 48u);
     EXPECT_EQ(ScriptPendingReply(), 0u);
 }
 
@@ -128,7 +128,7 @@ TEST_F(PageFlowTest, LevelB8AsksForEightLinesPerBlockOfTheStandardBuffer) {
         // The six pixels past the window repeat the last one.
         for (std::size_t p = 2544; p < 2550; ++p) EXPECT_EQ(Slice(out, 3 * p, 3), Slice(lines, i * raw + raw - 3, 3));
     }
-    EXPECT_EQ(info.bytesDelivered, 3u * 10 * 2550);
+    EXPECT_EQ(Value(info.bytesDelivered), 3u * 10 * 2550);
 }
 
 TEST_F(PageFlowTest, LinesAreDeliveredAcrossBlocksAndCalls) {
@@ -138,13 +138,13 @@ TEST_F(PageFlowTest, LinesAreDeliveredAcrossBlocksAndCalls) {
     Bytes buffer;
     EXPECT_EQ(Acquire(info, buffer, 3), 0);
     EXPECT_EQ(buffer, Slice(lines, 0, 48));
-    EXPECT_EQ(info.pageComplete, 0u);
-    EXPECT_EQ(info.linesDelivered, 3u);
+    EXPECT_EQ(Value(info.pageComplete), 0u);
+    EXPECT_EQ(Value(info.linesDelivered), 3u);
     EXPECT_EQ(Acquire(info, buffer, 5), 1);  // only three remain
     EXPECT_EQ(Slice(buffer, 0, 48), Slice(lines, 48, 48));
     EXPECT_EQ(Slice(buffer, 48, 32), Bytes(32, 0xEE));
-    EXPECT_EQ(info.linesDelivered, 3u);
-    EXPECT_EQ(info.pageComplete, 1u);
+    EXPECT_EQ(Value(info.linesDelivered), 3u);
+    EXPECT_EQ(Value(info.pageComplete), 1u);
     EXPECT_EQ(AfterStart(), Acks(1));
 }
 
@@ -201,8 +201,8 @@ TEST_F(PageFlowTest, ReportsProgressEveryTenLinesAndReturnsTheFinalAnswer) {
     EXPECT_EQ(g_progress, (std::vector<std::uint32_t>{0, 40}));
     EXPECT_EQ(Acquire(info, buffer, 13), 7);
     EXPECT_EQ(g_progress, (std::vector<std::uint32_t>{0, 40, 48, 88, 100}));
-    EXPECT_EQ(info.pageComplete, 1u);
-    EXPECT_EQ(info.status, 1u);
+    EXPECT_EQ(Value(info.pageComplete), 1u);
+    EXPECT_EQ(Value(info.status), 1u);
 }
 
 // ---- pixel formats ---------------------------------------------------------------------------
@@ -251,7 +251,7 @@ TEST_P(LineSequenceTest, GathersRedGreenBlueFromThreeScannerLines) {
     }
     EXPECT_EQ(buffer, expected);
     EXPECT_EQ(ScriptPendingReply(), 0u);
-    EXPECT_EQ(info.bytesDelivered, 2u * 4);
+    EXPECT_EQ(Value(info.bytesDelivered), 2u * 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Planes, LineSequenceTest,
@@ -264,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(Planes, LineSequenceTest,
 TEST_F(PageFlowTest, DeepGreyReducedDeliversTheHighBytes) {
     record_.reduceDepth = 1;
     AcquireInfo info = Begin(ScannerSpec{}, 8, 4, 1);
-    ASSERT_EQ(info.bytesPerLine, 4u);
+    ASSERT_EQ(Value(info.bytesPerLine), 4u);
     Queue(LineBlock(kFinal, 8, 1, Bytes{0x01, 0xA1, 0x02, 0xB2, 0x03, 0xC3, 0x04, 0xD4}));
     Bytes buffer(8, 0xEE);
     ASSERT_EQ(engine_->AcquireImage(buffer.data(), 4, &info), 1);
@@ -302,7 +302,7 @@ TEST_F(PageFlowTest, BilevelLineNeverRunsPastTheCallersLine) {
     spec.digit = '4';
     record_.mirror = 1;
     AcquireInfo info = Begin(spec, 0, 250, 1, 1, 11);  // C D B Z L M Q g R H A
-    ASSERT_EQ(info.bytesPerLine, 32u);
+    ASSERT_EQ(Value(info.bytesPerLine), 32u);
     const Bytes raw = Pattern(1, 32);
     Queue(LineBlock(kFinal, 32, 1, raw));
     Bytes buffer(33, 0xEE);

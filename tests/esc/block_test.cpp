@@ -33,7 +33,7 @@ TEST_P(ShortBufferTest, CancelsWithTheNextBlock) {
     Queue(Concat({LineBlock(0, 16, 2, Slice(lines, 32, 32)), c.answerToCan}));
     buffer.assign(lineBytes_ - 1, 0);
     EXPECT_EQ(engine_->AcquireImage(buffer.data(), lineBytes_ - 1, &info), c.result);
-    EXPECT_EQ(info.status, 2u);
+    EXPECT_EQ(Value(info.status), 2u);
     EXPECT_EQ(Error(), c.error);
     EXPECT_EQ(AfterStart(), c.afterStart);
     EXPECT_EQ(ScriptPendingReply(), 0u);
@@ -64,7 +64,7 @@ TEST_F(BlockTest, AbortReadsOneMoreBlockAnswersCanAndCompletesThePageWithWhite) 
     const std::uint32_t readsBefore = ScriptCallCount(SCRIPT_READ);
     EXPECT_EQ(Acquire(info, buffer, 6), 1);
     EXPECT_EQ(buffer, Bytes(96, 0xFF));
-    EXPECT_EQ(info.pageComplete, 1u);
+    EXPECT_EQ(Value(info.pageComplete), 1u);
     EXPECT_EQ(ScriptCallCount(SCRIPT_READ), readsBefore);
     EXPECT_EQ(AfterStart(), (Bytes{kAckByte, kAckByte, kCanByte}));
 
@@ -107,7 +107,7 @@ TEST_F(BlockTest, AcquireWithoutInitAcquireHandsOutNothing) {
     AcquireInfo info{};
     Bytes buffer(64);
     EXPECT_EQ(engine_->AcquireImage(buffer.data(), 64, &info), 0);
-    EXPECT_EQ(info.status, 2u);
+    EXPECT_EQ(Value(info.status), 2u);
     EXPECT_EQ(Error(), 4);
     EXPECT_TRUE(Written().empty());
 }
@@ -180,7 +180,7 @@ TEST_F(BlockTest, EmptyBlockFailsTheAcquireWithFour) {
     Queue(Concat({LineBlock(0, 16, 0, {}), AdfStatus(0xC8)}));
     Bytes buffer;
     EXPECT_EQ(Acquire(info, buffer, 2), 0);
-    EXPECT_EQ(info.status, 2u);
+    EXPECT_EQ(Value(info.status), 2u);
     EXPECT_EQ(Error(), 4);
 }
 
@@ -220,7 +220,7 @@ TEST_F(BlockTest, AckThatCannotBeSentFailsTheAcquire) {
     ScriptFailAt(SCRIPT_WRITE, ScriptCallCount(SCRIPT_WRITE) + 1 + 2 * kLevel8Settings + 2 + 2, 0);
     Bytes buffer;
     EXPECT_EQ(Acquire(info, buffer, 2), 0);
-    EXPECT_EQ(info.status, 2u);
+    EXPECT_EQ(Value(info.status), 2u);
     EXPECT_EQ(Error(), 4);
 }
 
@@ -244,7 +244,7 @@ TEST_P(OversizedBlockTest, IsReadAwayNeverIntoTheBufferAndStopsTheScan) {
     Bytes buffer;
     EXPECT_EQ(Acquire(info, buffer, 4), 0);
     EXPECT_EQ(EscEngineInspector::TransferBufferSize(*engine_), 74u);
-    EXPECT_EQ(info.status, 2u);
+    EXPECT_EQ(Value(info.status), 2u);
     EXPECT_EQ(Error(), 4);
     EXPECT_EQ(AfterStart(), c.afterStart);
     EXPECT_EQ(ScriptPendingReply(), c.afterStart.empty() ? 1u : 0u);  // the ACK is only read after a CAN
@@ -268,7 +268,7 @@ TEST_F(BlockTest, PageEndingEarlyDeliversWhatCameAndThenFailsWithFour) {
     ASSERT_EQ(Acquire(info, buffer, 2), 0);
     const std::uint32_t reads = ScriptCallCount(SCRIPT_READ);
     EXPECT_EQ(Acquire(info, buffer, 3), 0);
-    EXPECT_EQ(info.status, 2u);
+    EXPECT_EQ(Value(info.status), 2u);
     EXPECT_EQ(Error(), 4);
     EXPECT_EQ(Slice(buffer, 0, 16), Slice(lines, 32, 16));
     EXPECT_EQ(Slice(buffer, 16, 32), Bytes(32, 0xEE));
@@ -294,7 +294,7 @@ TEST_F(BlockTest, PageStartBitRestartsTheLineCountWithoutANewScan) {
     Bytes buffer;
     EXPECT_EQ(Acquire(info, buffer, 2), 0);
     EXPECT_EQ(Acquire(info, buffer, 4), 1);
-    EXPECT_EQ(info.linesDelivered, 4u);
+    EXPECT_EQ(Value(info.linesDelivered), 4u);
     EXPECT_EQ(buffer, Slice(lines, 32, 64));
     EXPECT_EQ(AfterStart(), Acks(1));
 }
@@ -326,7 +326,7 @@ TEST_P(RefusedStartTest, FailsWithTwentyTwo) {
     info.status = 3;
     Bytes buffer(65536);
     EXPECT_EQ(engine_->AcquireImage(buffer.data(), static_cast<std::uint32_t>(buffer.size()), &info), 0);
-    EXPECT_EQ(info.status, 2u);
+    EXPECT_EQ(Value(info.status), 2u);
     EXPECT_EQ(Error(), 22);
     const Bytes written = Written();
     const Bytes start = Esc('G');

@@ -12,6 +12,13 @@ namespace tarnwick::test {
 
 inline constexpr std::uint8_t kCanByte = 0x18;
 
+// A copy of a field of a packed record, so that a check does not bind a reference to a
+// misaligned field.
+template <typename T>
+constexpr T Value(T v) {
+    return v;
+}
+
 inline void PutLe16(Bytes& out, std::uint32_t v) {
     out.push_back(static_cast<std::uint8_t>(v));
     out.push_back(static_cast<std::uint8_t>(v >> 8));

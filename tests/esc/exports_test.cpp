@@ -17,8 +17,8 @@ TEST(EscExports, SecondOpenScannerReplacesTheRecordForEveryLaterOperation) {
     ScannerRecord first{};
     Queue(OpenReplies(ScannerSpec{}));
     ASSERT_EQ(driver.OpenScanner(&first), 1);
-    EXPECT_EQ(first.commandLevel, 8u);
-    EXPECT_EQ(first.engineKind, 2);
+    EXPECT_EQ(Value(first.commandLevel), 8u);
+    EXPECT_EQ(Value(first.engineKind), 2);
     EXPECT_EQ(Written(), OpenWire(true));
 
     // Already open: nothing is sent and the new record is not filled in...
@@ -31,15 +31,15 @@ TEST(EscExports, SecondOpenScannerReplacesTheRecordForEveryLaterOperation) {
     ScriptReset();
     ASSERT_EQ(driver.OpenScanner(&second), 1);
     EXPECT_TRUE(Written().empty());
-    EXPECT_EQ(second.engineKind, 0);
+    EXPECT_EQ(Value(second.engineKind), 0);
 
     // ...but every later operation reads it.
     EXPECT_EQ(driver.SetFocus(0, 10), 10);  // its level 7 has no focus command
     EXPECT_TRUE(Written().empty());
     AcquireInfo info{};
     EXPECT_EQ(driver.InitAcquire(1, nullptr, &info), 64270 / (300 + 60));
-    EXPECT_EQ(info.bytesPerLine, 300u);
-    EXPECT_EQ(info.imageLines, 10u);
+    EXPECT_EQ(Value(info.bytesPerLine), 300u);
+    EXPECT_EQ(Value(info.imageLines), 10u);
     Queue(Acks(2));
     EXPECT_EQ(driver.EnableOption(2), 1);  // a TPU knows only on and off
     EXPECT_EQ(Written(), Concat({Esc('e'), Bytes{1}}));
@@ -49,8 +49,8 @@ TEST(EscExports, SecondOpenScannerReplacesTheRecordForEveryLaterOperation) {
     ScriptReset();
     Queue(OpenReplies(ScannerSpec{}));
     ASSERT_EQ(driver.OpenScanner(&second), 1);
-    EXPECT_EQ(second.commandLevel, 8u);
-    EXPECT_EQ(second.engineKind, 2);
+    EXPECT_EQ(Value(second.commandLevel), 8u);
+    EXPECT_EQ(Value(second.engineKind), 2);
     EXPECT_EQ(driver.GetScanError(), 0);
     driver.CloseScanner(3);
 }

@@ -74,7 +74,7 @@ TEST_F(AutoFocusTest, RefusedWindowDoesNotStopTheRunAndItsCodeStays) {
 TEST_F(AutoFocusTest, FocusThatChangesTheFormatMidPageStopsThePageInsteadOfOverrunningIt) {
     AcquireInfo info{};
     engine_->InitAcquire(1, nullptr, &info);
-    ASSERT_EQ(info.bytesPerLine, 16u);
+    ASSERT_EQ(Value(info.bytesPerLine), 16u);
     info.status = 3;
     Queue(Concat({StatusHeader(), Acks(2 * kSettings), Acks(2), LineBlock(0, 16, 4, Pattern(4, 16))}));
     Bytes buffer(17, 0xEE);

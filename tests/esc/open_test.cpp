@@ -69,30 +69,30 @@ TEST_P(OpenRecordTest, SendsTheIdentificationAndFillsTheRecord) {
     EXPECT_EQ(ScriptPendingReply(), 0u);
     EXPECT_EQ(Error(), 0);
 
-    EXPECT_EQ(record_.commandLevel, c.commandLevel);
+    EXPECT_EQ(Value(record_.commandLevel), c.commandLevel);
     EXPECT_EQ(std::string(record_.levelString, 3), c.levelString + '\0');
     EXPECT_EQ(std::string(record_.modelCode, 8), c.modelCode + '\0');
-    EXPECT_EQ(record_.optionKind, c.optionKind);
-    EXPECT_EQ(record_.areaCount, c.areaCount);
-    EXPECT_EQ(record_.mainWidth, c.mainWidth);
-    EXPECT_EQ(record_.mainHeight, c.mainHeight);
-    EXPECT_EQ(record_.optionWidth, c.optionWidth);
-    EXPECT_EQ(record_.optionHeight, c.optionHeight);
-    EXPECT_EQ(record_.levelClass, c.levelClass);
-    EXPECT_EQ(record_.halftoneCount, c.halftoneCount);
-    EXPECT_EQ(record_.lowResolution, c.lowResolution);
-    EXPECT_EQ(record_.highResolution, c.highResolution);
-    EXPECT_EQ(record_.optionCapA, c.optionCapA);
-    EXPECT_EQ(record_.optionCapB, c.optionCapB);
-    EXPECT_EQ(record_.engineKind, 2);
-    EXPECT_EQ(record_.areaSelect, 0);
-    EXPECT_EQ(record_.fixedValueA, 1);
-    EXPECT_EQ(record_.fixedValueB, 50);
-    EXPECT_EQ(record_.fixedValueC, 200);
+    EXPECT_EQ(Value(record_.optionKind), c.optionKind);
+    EXPECT_EQ(Value(record_.areaCount), c.areaCount);
+    EXPECT_EQ(Value(record_.mainWidth), c.mainWidth);
+    EXPECT_EQ(Value(record_.mainHeight), c.mainHeight);
+    EXPECT_EQ(Value(record_.optionWidth), c.optionWidth);
+    EXPECT_EQ(Value(record_.optionHeight), c.optionHeight);
+    EXPECT_EQ(Value(record_.levelClass), c.levelClass);
+    EXPECT_EQ(Value(record_.halftoneCount), c.halftoneCount);
+    EXPECT_EQ(Value(record_.lowResolution), c.lowResolution);
+    EXPECT_EQ(Value(record_.highResolution), c.highResolution);
+    EXPECT_EQ(Value(record_.optionCapA), c.optionCapA);
+    EXPECT_EQ(Value(record_.optionCapB), c.optionCapB);
+    EXPECT_EQ(Value(record_.engineKind), 2);
+    EXPECT_EQ(Value(record_.areaSelect), 0);
+    EXPECT_EQ(Value(record_.fixedValueA), 1);
+    EXPECT_EQ(Value(record_.fixedValueB), 50);
+    EXPECT_EQ(Value(record_.fixedValueC), 200);
     EXPECT_EQ(std::string(record_.modelName), "SCANNER GT-9700 ");
     // Bytes the engine does not own stay as the caller left them.
-    EXPECT_EQ(record_.resolutionHalf, 0xA5A5);
-    EXPECT_EQ(record_.pixelType, kUntouched32);
+    EXPECT_EQ(Value(record_.resolutionHalf), 0xA5A5);
+    EXPECT_EQ(Value(record_.pixelType), kUntouched32);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -137,15 +137,15 @@ TEST_F(OpenTest, MapsTheLevelCharactersToCommandLevels) {
         Queue(OpenReplies(spec));
         EXPECT_EQ(engine_->Open(), c.opened);
         if (c.opened) {
-            EXPECT_EQ(record_.commandLevel, c.commandLevel);
+            EXPECT_EQ(Value(record_.commandLevel), c.commandLevel);
             EXPECT_EQ(Written(), OpenWire(c.commandLevel != 1));
             EXPECT_EQ(Error(), 0);
         } else {
             // Identification stops at the level: no option unit is asked for.
             EXPECT_EQ(Written(), OpenWire(false));
             EXPECT_EQ(Error(), 1);
-            EXPECT_EQ(record_.levelString[0], c.letter);
-            EXPECT_EQ(record_.levelString[1], c.digit);
+            EXPECT_EQ(Value(record_.levelString[0]), c.letter);
+            EXPECT_EQ(Value(record_.levelString[1]), c.digit);
         }
     }
 }
@@ -159,15 +159,15 @@ TEST_F(OpenTest, DoublesTheTopResolutionAndTheAreasOfListedModels) {
     Queue(OpenReplies(spec));
     ASSERT_EQ(engine_->Open(), 1);
     EXPECT_EQ(EscEngineInspector::Resolutions(*engine_), (std::vector<std::uint16_t>{50, 100, 200, 400, 800}));
-    EXPECT_EQ(record_.highResolution, 800);
-    EXPECT_EQ(record_.lowResolution, 50);
+    EXPECT_EQ(Value(record_.highResolution), 800);
+    EXPECT_EQ(Value(record_.lowResolution), 50);
     EXPECT_EQ(EscEngineInspector::Area(*engine_, 0), (std::pair<std::uint32_t, std::uint32_t>{6800, 9360}));
     EXPECT_EQ(EscEngineInspector::Area(*engine_, 1), (std::pair<std::uint32_t, std::uint32_t>{6800, 9360}));
     EXPECT_EQ(EscEngineInspector::Area(*engine_, 2), (std::pair<std::uint32_t, std::uint32_t>{6800, 9360}));
     // The same inches as without doubling.
-    EXPECT_EQ(record_.mainWidth, 850u);
-    EXPECT_EQ(record_.mainHeight, 1170u);
-    EXPECT_EQ(record_.optionWidth, 850u);
+    EXPECT_EQ(Value(record_.mainWidth), 850u);
+    EXPECT_EQ(Value(record_.mainHeight), 1170u);
+    EXPECT_EQ(Value(record_.optionWidth), 850u);
     EXPECT_EQ(std::string(record_.modelCode), "MOSKARD");
 }
 
@@ -179,7 +179,7 @@ TEST_F(OpenTest, ReopeningAnotherModelForgetsTheDoubling) {
     engine_->Close();
     Queue(OpenReplies(Scanner('B', '8', {50, 400}, 3400, 4680)));
     ASSERT_EQ(engine_->Open(), 1);
-    EXPECT_EQ(record_.highResolution, 400);
+    EXPECT_EQ(Value(record_.highResolution), 400);
     EXPECT_EQ(EscEngineInspector::Resolutions(*engine_), (std::vector<std::uint16_t>{50, 400}));
     EXPECT_EQ(std::string(record_.modelCode, 8), std::string("VARDO  ", 8));
 }
@@ -226,7 +226,7 @@ TEST_F(OpenTest, SecondOpenSendsNothingAndKeepsTheRecord) {
     record_.commandLevel = 99;
     EXPECT_EQ(engine_->Open(), 1);
     EXPECT_TRUE(Written().empty());
-    EXPECT_EQ(record_.commandLevel, 99u);
+    EXPECT_EQ(Value(record_.commandLevel), 99u);
 }
 
 TEST_F(OpenTest, CloseClosesThePortAndOpenIdentifiesAgain) {
@@ -281,8 +281,8 @@ TEST_P(FailingOpenTest, FailsWithOneAndReadsNothingItCannotHold) {
     EXPECT_EQ(ScriptPendingReply(), GetParam().leftUnread);
     // Nothing was written into the record's resolution fields from an unusable reply.
     if (GetParam().name.find("Identity") != std::string::npos) {
-        EXPECT_EQ(record_.lowResolution, 0xA5A5);
-        EXPECT_EQ(record_.engineKind, 0xA5A5);
+        EXPECT_EQ(Value(record_.lowResolution), 0xA5A5);
+        EXPECT_EQ(Value(record_.engineKind), 0xA5A5);
     }
 }
 
@@ -317,7 +317,7 @@ TEST_F(OpenTest, IdentityThatFillsTheReplyBufferExactlyIsRead) {
     ASSERT_EQ(identity.size(), 150u);
     Queue(Concat({Acks(1), ModelReply(""), ReplyBytes(0, identity), ExtStatusReply({})}));
     ASSERT_EQ(engine_->Open(), 1);
-    EXPECT_EQ(record_.highResolution, 47 * 25);
+    EXPECT_EQ(Value(record_.highResolution), 47 * 25);
     EXPECT_EQ(EscEngineInspector::Resolutions(*engine_).size(), 47u);
 }
 
