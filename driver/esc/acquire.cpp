@@ -210,7 +210,8 @@ int EscEngine::StartScan() {
     } else {
         blockMode_ = 0;
     }
-    // The scanner answers with the first data block, not with ACK.
+    // The scanner answers with the first data block, not with ACK. No pause follows: the
+    // port's read of that block waits for the scanner, so a fixed wait would only slow pages.
     SendCommand('G', nullptr, 0);
     blockLines_ = 0;
     blockLineIndex_ = 0;

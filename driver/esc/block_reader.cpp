@@ -20,7 +20,7 @@ constexpr std::uint8_t kAbortedLineFill = 0xFF;
 
 }  // namespace
 
-std::uint8_t* EscEngine::LineDataEnd() const { return transferBuffer_ + transferBufferSize_ + kTransferSlack; }
+std::uint8_t* EscEngine::TransferBufferEnd() const { return transferBuffer_ + transferBufferSize_ + kTransferSlack; }
 
 std::uint8_t* EscEngine::NextLine() {
     if (transferBuffer_ == nullptr) {  // no page was prepared, or the scanner was closed
@@ -137,11 +137,11 @@ int EscEngine::FetchLine(RawLine& line) {
     if (pixelType_ == 0) line.count = rawBytesPerLine_;  // the bi-level routine counts bytes
     // Everything the conversion reads must lie inside the transfer buffer.
     const std::uint64_t rawBytes = RawBytesRead(line);
-    if (rawBytes > static_cast<std::uint64_t>(LineDataEnd() - raw)) return 0;
+    if (rawBytes > static_cast<std::uint64_t>(TransferBufferEnd() - raw)) return 0;
     if (abortRequested_) {
         const std::uint64_t fill = std::max<std::uint64_t>(outBytesPerLine_, rawBytes);
         std::memset(raw, kAbortedLineFill,
-                    static_cast<std::size_t>(std::min<std::uint64_t>(fill, LineDataEnd() - raw)));
+                    static_cast<std::size_t>(std::min<std::uint64_t>(fill, TransferBufferEnd() - raw)));
     }
     if (pixelType_ == 8 && Record().reduceDepth) NarrowToHighBytes(raw, rawBytes / 2);
     return 1;
@@ -160,7 +160,7 @@ int EscEngine::GatherPlanes(RawLine& line) {
             std::memset(planes[k], kAbortedLineFill, planeBytes_);
             continue;
         }
-        const std::uint64_t available = std::min<std::uint64_t>(rawBytesPerLine_, LineDataEnd() - raw);
+        const std::uint64_t available = std::min<std::uint64_t>(rawBytesPerLine_, TransferBufferEnd() - raw);
         const std::size_t copied = static_cast<std::size_t>(std::min<std::uint64_t>(available, planeBytes_));
         std::memcpy(planes[k], raw, copied);
         std::memset(planes[k] + copied, 0, planeBytes_ - copied);  // a short scanner line ends in black

@@ -25,15 +25,15 @@ public:
     int SetFocus(std::uint32_t mode, std::int32_t position) override;
     int GetScanPaperSize(std::uint32_t which, std::uint32_t* width, std::uint32_t* height) override;
 
-    // The standard transfer buffer: what Open sets and what AcquireInfo status 3 asks for.
-    static constexpr std::uint32_t kStandardTransferSize = 65280;
-    // Line data starts this far into the transfer buffer; the allocation has kTransferSlack
-    // bytes more than transferBufferSize_.
-    static constexpr std::uint32_t kLineDataOffset = 10;
-    static constexpr std::uint32_t kTransferSlack = 16;
-
 private:
     friend struct EscEngineInspector;  // tests look at the window and transfer state
+
+    // The standard transfer buffer: what Open sets and what AcquireInfo status 3 asks for.
+    static constexpr std::uint32_t kStandardTransferSize = 65280;
+    // Blocks are read this far into the transfer buffer. The allocation is kTransferSlack
+    // bytes larger than transferBufferSize_, so a block of transferBufferSize_ bytes fits.
+    static constexpr std::uint32_t kLineDataOffset = 10;
+    static constexpr std::uint32_t kTransferSlack = 16;
 
     struct Area {
         std::uint32_t width;
@@ -81,7 +81,7 @@ private:
     int AnswerBlock();
     int FetchLine(RawLine& line);
     int GatherPlanes(RawLine& line);
-    std::uint8_t* LineDataEnd() const;
+    std::uint8_t* TransferBufferEnd() const;
 
     // line_output.cpp
     int ConvertLine(RawLine& line, std::uint8_t* destination);

@@ -115,7 +115,8 @@ TEST_F(PageFlowTest, LevelB8AsksForEightLinesPerBlockOfTheStandardBuffer) {
     AcquireInfo info = Begin(ScannerSpec{}, 5, 2550, 10);
     const std::size_t raw = 2544 * 3;  // the window was cut to 2544 pixels at the area's edge
     const Bytes lines = Pattern(10, raw);
-    Queue(Concat({LineBlock(0, raw, 8, Slice(lines, 0, 8 * raw)), LineBlock(kFinal, raw, 2, Slice(lines, 8 * raw, 2 * raw))}));
+    Queue(Concat({LineBlock(0, raw, 8, Slice(lines, 0, 8 * raw)),
+                  LineBlock(kFinal, raw, 2, Slice(lines, 8 * raw, 2 * raw))}));
     Bytes buffer;
     EXPECT_EQ(Acquire(info, buffer, 10), 1);
     EXPECT_EQ(EscEngineInspector::TransferBufferSize(*engine_), 65280u);

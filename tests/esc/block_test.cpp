@@ -210,7 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BrokenBlockCase{"HeaderWithoutStx", Bytes{0x15, 0, 16, 0, 1, 0}, {kAckByte}},
                       BrokenBlockCase{"HeaderCutShort", Bytes{0x02, 0, 16}, {kAckByte}},
                       BrokenBlockCase{"DataCutShort", LineBlock(0, 16, 2, Pattern(1, 16)), {kAckByte}},
-                      BrokenBlockCase{"CancelAnsweredWithNak", Concat({LineBlock(0, 16, 1, Pattern(1, 16)), Bytes{kNakByte}}),
+                      BrokenBlockCase{"CancelAnsweredWithNak",
+                                      Concat({LineBlock(0, 16, 1, Pattern(1, 16)), Bytes{kNakByte}}),
                                       {kAckByte, kCanByte}}),
     [](const auto& info) { return info.param.name; });
 

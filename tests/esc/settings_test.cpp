@@ -20,7 +20,9 @@ void FillTables(ScannerRecord& r) {
     for (int i = 0; i < 9; ++i) r.colourMatrix[i] = static_cast<std::uint8_t>(i + 1);
 }
 
-Command Tone(char selector, std::uint8_t seed) { return Command{'z', Concat({Bytes{static_cast<std::uint8_t>(selector)}, Table(seed)})}; }
+Command Tone(char selector, std::uint8_t seed) {
+    return Command{'z', Concat({Bytes{static_cast<std::uint8_t>(selector)}, Table(seed)})};
+}
 
 ScannerSpec Level(char letter, char digit, ExtStatus ext = {}) {
     ScannerSpec s;
