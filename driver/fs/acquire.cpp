@@ -220,9 +220,11 @@ int FsEngine::ReadBlock() {
 
 int FsEngine::DrainTransfer() {
     abortRequested_ = 1;
+    // No line of a cancelled page is handed out any more, read before or now.
     blockLine_ = blockLines_;
     while (!endOfData_) {
         if (!ReadBlock()) return 0;
+        blockLine_ = blockLines_;
     }
     return 1;
 }

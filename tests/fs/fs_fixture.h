@@ -153,6 +153,7 @@ protected:
 
     // Opens a scanner of that identity and status, then forgets the conversation.
     void OpenWith(const IdentitySpec& identity, const Bytes& status = StatusBytes(0)) {
+        ScriptReset();
         Queue({kAckByte});
         Queue(IdentityBytes(identity));
         Queue(status);
