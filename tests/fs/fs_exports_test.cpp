@@ -25,9 +25,9 @@ TEST(FsExports, ProbeAnsweredWithTheFsBitOpensAnFsScanner) {
     Queue(StatusBytes(0x00, 0x00, 0x80));
     ScannerRecord record{};
     ASSERT_EQ(driver.OpenScanner(&record), 1);
-    EXPECT_EQ(record.engineKind, 3);
-    EXPECT_EQ(record.commandLevel, 8u);
-    EXPECT_EQ(record.optionKind, 1u);
+    EXPECT_EQ(+record.engineKind, 3);
+    EXPECT_EQ(+record.commandLevel, 8u);
+    EXPECT_EQ(+record.optionKind, 1u);
     EXPECT_EQ(Written(), Concat({Esc('@'), Fs('I'), Fs('F')}));
 
     // One grey line of 8 pixels through PMInitAcquire and PMAcquireImage.
@@ -36,7 +36,7 @@ TEST(FsExports, ProbeAnsweredWithTheFsBitOpensAnFsScanner) {
     record.zoomPercent = 100;
     record.imageWidth = 8;
     record.imageHeight = 1;
-    AcquireInfo info{};
+    alignas(4) AcquireInfo info{};
     driver.InitAcquire(1, nullptr, &info);
     ASSERT_EQ(info.status, 1u);
     EXPECT_EQ(info.bytesPerLine, 8u);

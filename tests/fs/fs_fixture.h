@@ -1,4 +1,5 @@
-// An FsEngine over the scripted port, in-process.
+// An FsEngine over the scripted port, in-process. The record is packed: tests compare copies
+// of its fields (+record_.field), never references to them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -80,7 +81,7 @@ protected:
     }
 
     ScannerRecord record_{};
-    AcquireInfo info_{};
+    alignas(4) AcquireInfo info_{};  // every field at a multiple of 4
     std::unique_ptr<PortLibrary> port_;
     DriverContext context_;
     std::unique_ptr<FsEngine> engine_;

@@ -106,7 +106,7 @@ TEST_F(FsLineTest, WindowIsAlignedClippedAndPadded) {
         EXPECT_EQ(block[8] | block[9] << 8, static_cast<int>(c.left));
         EXPECT_EQ(block[16] | block[17] << 8, static_cast<int>(c.scanned));
         EXPECT_EQ(block[36], c.mirror ? 1 : 0);
-        EXPECT_EQ(record_.imageLeft, c.x);
+        EXPECT_EQ(+record_.imageLeft, c.x);
         if (c.pixelType == 0) {
             // Bytes, not pixels: the scanned bytes that fit the line, then one byte per 8 pixels made up.
             const std::size_t copied = std::min<std::size_t>(rawBytes, lineBytes_);

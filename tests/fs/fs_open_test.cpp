@@ -37,21 +37,21 @@ TEST_F(FsEngineTest, OpenFillsTheRecordForEveryLevel) {
         ASSERT_EQ(engine_->Open(), 1);
         EXPECT_EQ(Written(), c.asksStatus ? kOpenWithStatus : Concat({Esc('@'), Fs('I')}));
         EXPECT_EQ(ScriptPendingReply(), 0u);
-        EXPECT_EQ(record_.commandLevel, c.number);
+        EXPECT_EQ(+record_.commandLevel, c.number);
         EXPECT_EQ(std::string(record_.levelString), c.level);
-        EXPECT_EQ(record_.levelClass, c.levelClass);
-        EXPECT_EQ(record_.halftoneCount, c.halftoneCount);
-        EXPECT_EQ(record_.engineKind, 3);
-        EXPECT_EQ(record_.lowResolution, 100);   // 2 x 50
-        EXPECT_EQ(record_.highResolution, 400);  // the basic resolution
-        EXPECT_EQ(record_.resolutionHalf, 400);  // 801 >> 1
-        EXPECT_EQ(record_.mainWidth, 1200u);     // 4800 pixels at 400 dpi: 12.00 in
-        EXPECT_EQ(record_.mainHeight, 1700u);
-        EXPECT_EQ(record_.areaCount, 1);
-        EXPECT_EQ(record_.areaSelect, 0);
-        EXPECT_EQ(record_.fixedValueA, 1);
-        EXPECT_EQ(record_.fixedValueB, 50);
-        EXPECT_EQ(record_.fixedValueC, 200);
+        EXPECT_EQ(+record_.levelClass, c.levelClass);
+        EXPECT_EQ(+record_.halftoneCount, c.halftoneCount);
+        EXPECT_EQ(+record_.engineKind, 3);
+        EXPECT_EQ(+record_.lowResolution, 100);   // 2 x 50
+        EXPECT_EQ(+record_.highResolution, 400);  // the basic resolution
+        EXPECT_EQ(+record_.resolutionHalf, 400);  // 801 >> 1
+        EXPECT_EQ(+record_.mainWidth, 1200u);     // 4800 pixels at 400 dpi: 12.00 in
+        EXPECT_EQ(+record_.mainHeight, 1700u);
+        EXPECT_EQ(+record_.areaCount, 1);
+        EXPECT_EQ(+record_.areaSelect, 0);
+        EXPECT_EQ(+record_.fixedValueA, 1);
+        EXPECT_EQ(+record_.fixedValueB, 50);
+        EXPECT_EQ(+record_.fixedValueC, 200);
         EXPECT_EQ(std::memcmp(record_.modelCode, "VARDO  ", 8), 0);
         EXPECT_EQ(std::memcmp(record_.modelName, "SCANNER GT-1000 ", 17), 0);
     }
@@ -92,12 +92,12 @@ TEST_F(FsEngineTest, OpenFindsTheOptionUnit) {
         IdentitySpec identity;
         identity.adfCapabilities = c.capabilities;
         OpenWith(identity, StatusBytes(0, c.adfStatus, c.tpuStatus));
-        EXPECT_EQ(record_.optionKind, c.kind);
-        EXPECT_EQ(record_.areaCount, c.areaCount);
-        EXPECT_EQ(record_.optionWidth, c.optionWidth);
-        EXPECT_EQ(record_.optionHeight, c.optionHeight);
-        EXPECT_EQ(record_.optionCapA, c.capA);
-        EXPECT_EQ(record_.optionCapB, c.capB);
+        EXPECT_EQ(+record_.optionKind, c.kind);
+        EXPECT_EQ(+record_.areaCount, c.areaCount);
+        EXPECT_EQ(+record_.optionWidth, c.optionWidth);
+        EXPECT_EQ(+record_.optionHeight, c.optionHeight);
+        EXPECT_EQ(+record_.optionCapA, c.capA);
+        EXPECT_EQ(+record_.optionCapB, c.capB);
     }
 }
 
@@ -194,7 +194,7 @@ TEST_F(FsEngineTest, OpenTwiceSendsNothingTheSecondTimeAndCloseAllowsANewIdentif
     IdentitySpec other;
     other.level = "B5";
     OpenWith(other);
-    EXPECT_EQ(record_.commandLevel, 3u);
+    EXPECT_EQ(+record_.commandLevel, 3u);
 }
 
 // A level-1 scanner is not asked for its status; its areas come from the identity, for the
@@ -220,12 +220,12 @@ TEST_F(FsEngineTest, LevelOneScannerTakesItsAreasFromTheIdentity) {
         Queue(IdentityBytes(identity));
         ASSERT_EQ(engine_->Open(), 1);
         EXPECT_EQ(Written(), Concat({Esc('@'), Fs('I')}));
-        EXPECT_EQ(record_.optionKind, c.kind);
-        EXPECT_EQ(record_.areaCount, c.areaCount);
-        EXPECT_EQ(record_.mainWidth, 1200u);
-        EXPECT_EQ(record_.optionWidth, c.optionWidth);
-        EXPECT_EQ(record_.optionHeight, c.optionHeight);
-        EXPECT_EQ(record_.optionCapA, 0x55);  // the unit's capabilities are unknown at level 1
+        EXPECT_EQ(+record_.optionKind, c.kind);
+        EXPECT_EQ(+record_.areaCount, c.areaCount);
+        EXPECT_EQ(+record_.mainWidth, 1200u);
+        EXPECT_EQ(+record_.optionWidth, c.optionWidth);
+        EXPECT_EQ(+record_.optionHeight, c.optionHeight);
+        EXPECT_EQ(+record_.optionCapA, 0x55);  // the unit's capabilities are unknown at level 1
     }
 }
 

@@ -44,7 +44,6 @@ protected:
         return Written();
     }
 
-    Bytes Matrix() const { return Concat({Esc('m'), Bytes(record_.colourMatrix, record_.colourMatrix + 9)}); }
     Bytes Tail(const ParamBlock& block) const { return Concat({Fs('W'), block.Encode(), Fs('G'), Fs('F')}); }
 };
 
@@ -195,8 +194,8 @@ TEST_F(FsSettingsTest, WindowOriginIsWrittenBackToTheRecord) {
     EXPECT_EQ(block[0], 150);
     EXPECT_EQ(block[8], 152);
     EXPECT_EQ(block[12], 50);
-    EXPECT_EQ(record_.imageLeft, 152u);
-    EXPECT_EQ(record_.imageTop, 50u);
+    EXPECT_EQ(+record_.imageLeft, 152u);
+    EXPECT_EQ(+record_.imageTop, 50u);
 }
 
 // Bytes 30, 31 and 33 keep the last page's value when the rules leave them alone.
