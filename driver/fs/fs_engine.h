@@ -51,6 +51,8 @@ private:
     bool SetupFormat();
     bool HasFormat() const { return bytesPerPixel_ != 0; }
     int SendScanSettings();
+    int SendToneAndColour();
+    bool SetWindow();
     std::uint32_t DepthSent() const;
     std::uint32_t RawBytesFor(std::uint32_t pixels) const;
     std::uint32_t BlockUnitBytes(std::uint32_t pixels) const;

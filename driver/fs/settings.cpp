@@ -1,7 +1,5 @@
 // The data format of a page and the settings sent before it: tone curves, colour matrix and
 // the 64-byte parameter block after FS 'W'.
-#include <array>
-
 #include "../channel/control_bytes.h"
 #include "../channel/shared_tables.h"
 #include "fs_engine.h"
@@ -113,17 +111,15 @@ std::uint32_t FsEngine::BlockUnitBytes(std::uint32_t pixels) const {
 }
 
 int FsEngine::SendScanSettings() {
-    ScannerRecord& record = Record();
-    const std::uint32_t basicResolution = BasicResolution();
-    if (!HasFormat() || basicResolution == 0) return 0;
+    const ScannerRecord& record = Record();
+    if (!HasFormat() || BasicResolution() == 0) return 0;
     std::uint8_t* block = params_.data();
 
     const auto option = static_cast<std::uint8_t>(fs::OptionControlValue(record, record.areaSelect));
     block[kOptionControl] = option;
     block[kFilm] = option != 0 ? record.filmByte : 0;
     block[kColourCode] = record.dropoutMode ? DropoutColourCode(record.dropoutChannel) : colourCode_;
-    const std::uint32_t depth = DepthSent();
-    block[kDepth] = static_cast<std::uint8_t>(depth);
+    block[kDepth] = static_cast<std::uint8_t>(DepthSent());
 
     const bool sFlag = record.commandSFlag != 0;
     if (record.halftoneThreeFlag) {
@@ -139,6 +135,23 @@ int FsEngine::SendScanSettings() {
         block[kThreshold] = kThresholdForHalftoneMode;
     }
 
+    if (!SendToneAndColour()) return 0;
+    block[kMirror] = record.mirror ? 1 : 0;
+    block[kSharpness] = static_cast<std::uint8_t>(record.sharpness / 500);
+    block[kCommandG] = static_cast<std::uint8_t>(record.commandGByte);
+    if (!SetWindow()) return 0;
+
+    if (!SendFsCommand('W', block, kParamBlockSize)) return 0;
+    if (!WaitAck()) return 0;
+    if (!channel_->Write(block, kParamBlockSize)) return 0;
+    return WaitAck();
+}
+
+// Tone curves and colour matrix, when the record asks for them, with the block bytes that
+// depend on them (gamma, brightness, colour correction).
+int FsEngine::SendToneAndColour() {
+    const ScannerRecord& record = Record();
+    std::uint8_t* block = params_.data();
     if (record.downloadTone) {
         if (record.dropoutMode) {
             if (!SendEscData('z', 'M', record.toneR, 256)) return 0;
@@ -151,18 +164,21 @@ int FsEngine::SendScanSettings() {
         block[kGamma] = GammaCode(record.gammaX100);
         block[kBrightness] = static_cast<std::uint8_t>(record.brightness / 333);
     }
-    if (!record.dropoutMode) {
-        if (record.downloadMatrix) {
-            if (!SendEscData('m', 0xFF, record.colourMatrix, 9)) return 0;
-            block[kColourCorrection] = 1;
-        } else {
-            block[kColourCorrection] = 0;
-        }
+    if (record.dropoutMode) return 1;  // one channel: no colour correction
+    if (record.downloadMatrix) {
+        if (!SendEscData('m', 0xFF, record.colourMatrix, 9)) return 0;
+        block[kColourCorrection] = 1;
+    } else {
+        block[kColourCorrection] = 0;
     }
-    block[kMirror] = record.mirror ? 1 : 0;
-    block[kSharpness] = static_cast<std::uint8_t>(record.sharpness / 500);
-    block[kCommandG] = static_cast<std::uint8_t>(record.commandGByte);
+    return 1;
+}
 
+// The resolution and the window the scanner scans, and what follows from them: the padding,
+// the bytes of a line in a block and the lines in a block. False when no line can be scanned.
+bool FsEngine::SetWindow() {
+    ScannerRecord& record = Record();
+    std::uint8_t* block = params_.data();
     const std::uint32_t dpi = PercentOf(record.resolution, record.zoomPercent);
     StoreLe32(block + kResolution, dpi);
     StoreLe32(block + kOtherResolution, dpi);
@@ -173,17 +189,18 @@ int FsEngine::SendScanSettings() {
 
     // Every selection of the option unit scans its area (entries 1 and 2 are the same).
     const Area& area = areas_[record.areaSelect == 0 ? 0 : 1];
-    if (imageWidth_ > fs::kMaxScanWidth) return 0;
+    const std::uint32_t basicResolution = BasicResolution();
+    if (imageWidth_ > fs::kMaxScanWidth) return false;
     const fs::ScanWindow window =
-        fs::PlaceWindow(xOffset_, imageWidth_, area.width * dpi / basicResolution, depth, record.mirror != 0);
+        fs::PlaceWindow(xOffset_, imageWidth_, area.width * dpi / basicResolution, DepthSent(), record.mirror != 0);
     // A window with nothing left inside the area would make lines of no bytes.
-    if (window.width == 0) return 0;
+    if (window.width == 0) return false;
     const std::uint32_t areaHeight = area.height * dpi / basicResolution;
     std::uint32_t height = imageHeight_;
     if (static_cast<std::uint64_t>(yOffset_) + imageHeight_ > areaHeight) {
         height = areaHeight > yOffset_ ? areaHeight - yOffset_ : 0;
     }
-    if (height == 0) return 0;
+    if (height == 0) return false;
     padPixels_ = window.padPixels;
     StoreLe32(block + kLeft, window.left);
     StoreLe32(block + kTop, yOffset_);
@@ -193,13 +210,9 @@ int FsEngine::SendScanSettings() {
     rawBytesPerLine_ = RawBytesFor(window.width);
     std::uint32_t linesPerBlock = blockBufferSize_ > 0 ? (blockBufferSize_ - 1) / BlockUnitBytes(window.width) : 0;
     if (linesPerBlock > kMaxLinesPerBlock) linesPerBlock = kMaxLinesPerBlock;
-    if (linesPerBlock == 0) return 0;
+    if (linesPerBlock == 0) return false;
     block[kLinesPerBlock] = static_cast<std::uint8_t>(linesPerBlock);
-
-    if (!SendFsCommand('W', block, kParamBlockSize)) return 0;
-    if (!WaitAck()) return 0;
-    if (!channel_->Write(block, kParamBlockSize)) return 0;
-    return WaitAck();
+    return true;
 }
 
 }  // namespace tarnwick
