@@ -230,6 +230,85 @@ TEST_F(FsSettingsTest, BlockBytesKeepTheirValueBetweenPages) {
     EXPECT_EQ(second, expected);
 }
 
+TEST_F(FsSettingsTest, HeightIsClippedToTheAreaAndAWindowBelowItIsRefused) {
+    struct Case {
+        const char* name;
+        std::uint32_t top;  // lines at 100 dpi; the area is 3000 lines high
+        std::uint32_t height;
+        std::uint32_t scanned;  // 0: refused, no parameter block
+    };
+    const Case cases[] = {
+        {"inside", 100, 50, 50},
+        {"reaching the bottom", 2950, 50, 50},
+        {"past the bottom", 2990, 50, 10},
+        {"starting at the bottom", 3000, 50, 0},
+        {"starting below", 4000, 50, 0},
+        {"no lines at all", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshEngine();
+        OpenWith(SettingsIdentity());
+        record_.pixelType = 2;
+        record_.resolution = 100;
+        record_.zoomPercent = 100;
+        record_.imageWidth = 16;
+        record_.imageHeight = c.height;
+        record_.areaTop = c.top;
+        Prepare();
+        ScriptReset();
+        AcceptSettings();
+        std::vector<std::uint8_t> out;
+        Acquire(out, 16, 3);
+        EXPECT_EQ(info_.status, 2u);
+        const Bytes block = SentParamBlock();
+        if (c.scanned == 0) {
+            EXPECT_EQ(engine_->GetScanError(), 22);
+            EXPECT_TRUE(block.empty());
+        } else {
+            ASSERT_EQ(block.size(), 64u);
+            EXPECT_EQ(block[20] | block[21] << 8, static_cast<int>(c.scanned));
+        }
+    }
+}
+
+// A buffer of one delivered line sizes the block buffer; it must hold one line of the window
+// as the alignment widens it.
+TEST_F(FsSettingsTest, OneLineBufferHoldsTheWidestAlignedLine) {
+    struct Case {
+        const char* name;
+        std::uint32_t pixelType;
+        std::uint32_t width;
+        std::uint32_t lineBytes;
+        std::uint32_t scanned;
+    };
+    const Case cases[] = {
+        {"bi-level", 0, 129, 20, 144},
+        {"deep grey", 8, 100, 200, 112},
+        {"grey", 2, 101, 104, 102},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshEngine();
+        OpenWith(SettingsIdentity());
+        record_.pixelType = c.pixelType;
+        record_.resolution = 100;
+        record_.zoomPercent = 100;
+        record_.imageWidth = c.width;
+        record_.imageHeight = 1;
+        Prepare();
+        ASSERT_EQ(info_.bytesPerLine, c.lineBytes);
+        ScriptReset();
+        AcceptSettings();
+        std::vector<std::uint8_t> out;
+        Acquire(out, c.lineBytes, 0);
+        const Bytes block = SentParamBlock();
+        ASSERT_EQ(block.size(), 64u) << "error " << engine_->GetScanError();
+        EXPECT_EQ(block[16] | block[17] << 8, static_cast<int>(c.scanned));
+        EXPECT_EQ(block[28], 1);
+    }
+}
+
 struct OptionCase {
     const char* name;
     std::uint8_t adfStatus;
