@@ -1,17 +1,182 @@
+// The FS engine object: construction, opening, identification and closing.
 #include "fs_engine.h"
+
+#include <cstring>
+
+#include "../channel/control_bytes.h"
+#include "../channel/port_library.h"
+#include "error_codes.h"
 
 namespace tarnwick {
 
-// Not yet able to scan: every operation reports failure.
-int FsEngine::EnableOption(std::uint32_t) { return 0; }
-void FsEngine::Close() {}
-int FsEngine::Open() { return 0; }
-int FsEngine::GetScanError() { return 0; }
-int FsEngine::AbortScan() { return 0; }
-int FsEngine::InitAcquire(std::uint32_t, PMProgressCallback, AcquireInfo*) { return 0; }
-int FsEngine::AcquireImage(void*, std::uint32_t, AcquireInfo*) { return 0; }
-int FsEngine::GetOptionStatus(std::uint8_t*, std::uint32_t) { return 7; }
-int FsEngine::SetFocus(std::uint32_t, std::int32_t) { return -100; }
-int FsEngine::GetScanPaperSize(std::uint32_t, std::uint32_t*, std::uint32_t*) { return 7; }
+namespace {
+
+// ExtendedIdentity offsets.
+constexpr std::uint32_t kIdLevel = 0;
+constexpr std::uint32_t kIdBasicResolution = 4;
+constexpr std::uint32_t kIdLowResolution = 8;
+constexpr std::uint32_t kIdResolutionHalf = 12;
+constexpr std::uint32_t kIdMainArea = 20;
+constexpr std::uint32_t kIdAdfArea = 28;
+constexpr std::uint32_t kIdTpuArea = 36;
+constexpr std::uint32_t kIdAdfCapabilities = 44;
+constexpr std::uint32_t kIdModelName = 46;
+constexpr std::uint32_t kModelNameLength = 16;
+
+constexpr std::uint8_t kInstalled = 0x80;  // ExtendedStatus bytes 1 (ADF) and 2 (TPU)
+constexpr std::uint8_t kAdfFirstCapability = 0x20;
+constexpr std::uint8_t kAdfSecondCapability = 0x10;
+
+constexpr const char* kMoskardModels[] = {"SCANNER TQ-5800X", "SCANNER TQ-71200"};
+
+// The level number of the two level characters; 0 for a level this engine does not serve.
+std::uint32_t LevelNumber(char letter, char digit) {
+    if (letter != 'B') return 0;
+    switch (digit) {
+        case '3': return 1;
+        case '4': return 2;
+        case '5': return 3;
+        case '6': return 6;
+        case '7': return 7;
+        case '8': return 8;
+        default: return 0;
+    }
+}
+
+std::uint16_t LevelClass(std::uint32_t level) {
+    if (level == 1) return 4;
+    return level <= 4 ? 5 : 6;
+}
+
+}  // namespace
+
+FsEngine::FsEngine(DriverContext& context) : ScanEngine(context) {}
+
+FsEngine::~FsEngine() { ReleaseBlockBuffer(); }
+
+int FsEngine::Open() {
+    if (opened_) return 1;
+    ReleaseBlockBuffer();
+    blockBufferSize_ = kStandardBlockSize;
+    transferStarted_ = 0;
+    pageReady_ = 0;
+    if (!Port().Open()) return 0;
+    if (!Identify()) return 0;  // the port stays open
+    opened_ = 1;
+    return 1;
+}
+
+void FsEngine::Close() {
+    if (!opened_) return;
+    opened_ = 0;
+    Port().Close();
+    ReleaseBlockBuffer();
+    // Whatever page was under way is gone with the buffer.
+    transferStarted_ = 0;
+    pageReady_ = 0;
+}
+
+int FsEngine::Identify() {
+    ScannerRecord& record = Record();
+    if (!ResetScanner()) return 0;
+    if (!SendFsCommand('I', nullptr, 0)) return 0;
+    if (!channel_->Read(identity_.data(), kIdentitySize)) return 0;
+
+    record.engineKind = 3;
+    record.lowResolution = static_cast<std::uint16_t>(2 * LoadLe16(&identity_[kIdLowResolution]));
+    record.highResolution = LoadLe16(&identity_[kIdBasicResolution]);
+    record.resolutionHalf = static_cast<std::uint16_t>(LoadLe16(&identity_[kIdResolutionHalf]) >> 1);
+    record.levelString[0] = static_cast<char>(identity_[kIdLevel]);
+    record.levelString[1] = static_cast<char>(identity_[kIdLevel + 1]);
+    record.levelString[2] = '\0';
+    const std::uint32_t level = LevelNumber(record.levelString[0], record.levelString[1]);
+    record.commandLevel = level;
+    // Every area size is divided by the basic resolution: a scanner reporting none is not served.
+    if (level == 0 || BasicResolution() == 0) {
+        lastError_ = fs::kUnsupportedScanner;
+        return 0;
+    }
+
+    if (level > 1) {
+        if (!RequestStatus(status_.data())) {
+            lastError_ = fs::kStatusRequestFailed;
+            return 0;
+        }
+        record.optionKind = TARNWICK_OPTION_NONE;
+        if (status_[1] & kInstalled) {
+            record.optionKind = TARNWICK_OPTION_ADF;
+            const std::uint8_t capabilities = identity_[kIdAdfCapabilities];
+            const bool first = (capabilities & kAdfFirstCapability) != 0;
+            record.optionCapA = first ? 1 : 0;
+            record.optionCapB = first && (capabilities & kAdfSecondCapability) ? 1 : 0;
+        } else if (status_[2] & kInstalled) {
+            record.optionKind = TARNWICK_OPTION_TPU;
+        }
+    }
+    // A level-1 scanner is not asked for its status: its option unit is the caller's.
+    TakeAreas(record.optionKind);
+
+    if (!CheckModel(record.modelCode)) std::memcpy(record.modelCode, "VARDO  ", 8);
+    record.areaSelect = 0;
+    record.halftoneCount = HalftoneCount();
+    const std::uint32_t basic = BasicResolution();
+    record.areaCount = 1;
+    record.mainWidth = areas_[0].width * 100 / basic;
+    record.mainHeight = areas_[0].height * 100 / basic;
+    if (record.optionKind != TARNWICK_OPTION_NONE) {
+        record.areaCount = 2;
+        record.optionWidth = areas_[1].width * 100 / basic;
+        record.optionHeight = areas_[1].height * 100 / basic;
+    }
+    record.fixedValueA = 1;
+    record.fixedValueB = 50;
+    record.fixedValueC = 200;
+    record.levelClass = LevelClass(level);
+    return 1;
+}
+
+void FsEngine::TakeAreas(std::uint32_t optionKind) {
+    auto areaAt = [this](std::uint32_t offset) {
+        return Area{LoadLe32(&identity_[offset]), LoadLe32(&identity_[offset + 4])};
+    };
+    areas_[0] = areaAt(kIdMainArea);
+    // Without a known option unit its area is empty, so selecting it scans nothing.
+    Area option{};
+    if (optionKind == TARNWICK_OPTION_ADF) option = areaAt(kIdAdfArea);
+    if (optionKind == TARNWICK_OPTION_TPU) option = areaAt(kIdTpuArea);
+    areas_[1] = option;
+    areas_[2] = option;
+}
+
+int FsEngine::CheckModel(char* target) {
+    char name[kModelNameLength + 1] = {};
+    const char* field = reinterpret_cast<const char*>(&identity_[kIdModelName]);
+    std::uint32_t length = 0;
+    while (length < kModelNameLength && field[length] != '\0') {
+        name[length] = field[length];
+        ++length;
+    }
+    if (length != 0) std::memset(name + length, ' ', kModelNameLength - length);
+    std::memcpy(Record().modelName, name, sizeof name);
+    for (const char* model : kMoskardModels) {
+        if (std::strcmp(name, model) == 0) {
+            std::memcpy(target, "MOSKARD", 8);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int FsEngine::SendFsCommand(std::uint8_t letter, const void* data, std::uint32_t length) {
+    if (letter == 'G') MarkScanStarted();
+    return channel_->FsCommand(letter, data, length);
+}
+
+int FsEngine::RequestStatus(std::uint8_t* buffer) {
+    if (!SendFsCommand('F', nullptr, 0)) return 0;
+    return channel_->Read(buffer, kStatusSize);
+}
+
+std::uint32_t FsEngine::BasicResolution() const { return LoadLe32(&identity_[kIdBasicResolution]); }
 
 }  // namespace tarnwick

@@ -1,0 +1,269 @@
+// A page from InitAcquire to its last line: the block buffer, FS 'G' and its start reply,
+// the data blocks with their ACK or CAN, and the lines cut from them.
+#include <algorithm>
+
+#include "../channel/control_bytes.h"
+#include "../platform/platform.h"
+#include "error_codes.h"
+#include "fs_engine.h"
+#include "fs_lines.h"
+#include "window.h"
+
+namespace tarnwick {
+
+namespace {
+
+// ScanStartReply offsets.
+constexpr std::uint32_t kFullBlockBytes = 2;
+constexpr std::uint32_t kFullBlocks = 6;
+constexpr std::uint32_t kLastBlockBytes = 10;
+
+constexpr std::uint8_t kStartRefused = 0x80;
+constexpr std::uint8_t kBlockError = 0x80;  // in the status byte behind each block
+constexpr std::uint32_t kBlockSlack = 16;   // allocated beyond the usable block size
+constexpr std::uint32_t kWidestAlignment = 15;
+constexpr std::uint32_t kProgressEvery = 5;
+constexpr std::uint32_t kMostLinesPerCall = 0xFFFF;
+constexpr std::uint32_t kAskForStandardBuffer = 3;  // AcquireInfo status on a page's first call
+constexpr std::uint32_t kAccepted = 1;
+constexpr std::uint32_t kRefused = 2;
+constexpr std::uint32_t kUnroundedLayout = 4;
+
+bool TopDown(std::uint32_t mode) { return mode == 1 || mode == 3; }
+
+}  // namespace
+
+int FsEngine::InitAcquire(std::uint32_t mode, PMProgressCallback callback, AcquireInfo* info) {
+    const ScannerRecord& record = Record();
+    pageReady_ = 0;
+    imageWidth_ = record.imageWidth;
+    imageHeight_ = record.imageHeight;
+    acquireMode_ = mode;
+    swapOrder_ = mode == 1 ? 0 : 1;
+    if (!SetupFormat()) {
+        // A pixel type without a format of this engine: no line size to work with.
+        lastError_ = fs::kDeviceError;
+        info->status = kRefused;
+        return 0;
+    }
+    std::uint64_t lineBytes = (static_cast<std::uint64_t>(imageWidth_) + pixelsPerByte_ - 1) / pixelsPerByte_ *
+                              bytesPerPixel_;
+    if (mode != kUnroundedLayout) lineBytes = (lineBytes + 3) & ~std::uint64_t{3};
+    if (lineBytes == 0) {
+        lastError_ = fs::kEmptyLine;
+        info->status = kRefused;
+        return 0;
+    }
+    outBytesPerLine_ = static_cast<std::uint32_t>(lineBytes);
+    linesDone_ = 0;
+    blocksRead_ = 0;
+    blockLines_ = 0;
+    blockLine_ = 0;
+    abortRequested_ = 0;
+    endOfData_ = 0;
+    transferStarted_ = 0;
+    info->bytesPerLine = outBytesPerLine_;
+    info->pixelsPerLine = imageWidth_;
+    info->imageLines = imageHeight_;
+    info->status = kAccepted;
+    progressCallback_ = callback;
+    if (imageWidth_ > fs::kMaxScanWidth) {
+        info->status = kRefused;
+        lastError_ = fs::kWindowTooWide;
+    } else if (lineBytes > kStandardBlockSize) {
+        info->status = kRefused;
+        lastError_ = fs::kLineTooLong;
+    } else {
+        pageReady_ = 1;
+    }
+    return 0;
+}
+
+int FsEngine::AcquireImage(void* buffer, std::uint32_t length, AcquireInfo* info) {
+    lastError_ = fs::kNoError;
+    if (!pageReady_) {
+        // No accepted InitAcquire for this page: there is no line size to fill the buffer with.
+        lastError_ = fs::kEmptyLine;
+        info->status = kRefused;
+        return 0;
+    }
+    const std::uint32_t lines = std::min(length / outBytesPerLine_, kMostLinesPerCall);
+    if (lines == 0) {
+        info->status = kRefused;
+        return 0;
+    }
+    if (!transferStarted_) {
+        if (!PrepareBlockBuffer(length, info->status == kAskForStandardBuffer)) {
+            info->status = kRefused;
+            return 0;
+        }
+        if (!SendScanSettings()) {
+            lastError_ = fs::kDeviceError;
+            info->status = kRefused;
+            return 0;
+        }
+        if (!StartScan()) {
+            const int code = GetOptionStatus(nullptr, Record().optionKind);
+            lastError_ = code != fs::kNoError ? code : fs::kDeviceError;
+            info->status = kRefused;
+            return 0;
+        }
+        transferStarted_ = 1;
+    }
+
+    const std::uint32_t count = std::min(lines, imageHeight_ - linesDone_);
+    info->linesDelivered = count;
+    auto* destination = static_cast<std::uint8_t*>(buffer);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (progressCallback_ != nullptr && i % kProgressEvery == 0) {
+            progressCallback_(PercentRatio(linesDone_, imageHeight_));
+        }
+        const std::uint32_t slot = TopDown(acquireMode_) ? i : count - 1 - i;
+        if (!NextRawLine()) {
+            info->status = kRefused;
+            return 0;
+        }
+        ConvertLine(destination + static_cast<std::size_t>(slot) * outBytesPerLine_);
+        ++linesDone_;
+    }
+    const bool complete = linesDone_ >= imageHeight_;
+    info->pageComplete = complete ? 1 : 0;
+    info->bytesDelivered = outBytesPerLine_ * count;
+    if (complete && TransferHoldsMoreLines()) {
+        // The scanner sent more than the page: the rest is cancelled so the next page starts clean.
+        DrainTransfer();
+        lastError_ = fs::kTransferFailed;
+    }
+    if (complete && progressCallback_ != nullptr) progressCallback_(100);
+    info->status = kAccepted;
+    return 0;
+}
+
+int FsEngine::AbortScan() {
+    if (!transferStarted_) return 1;  // no scan under way: nothing to drain
+    return DrainTransfer();
+}
+
+bool FsEngine::PrepareBlockBuffer(std::uint32_t length, bool standardSize) {
+    ReleaseBlockBuffer();
+    if (standardSize) {
+        blockBufferSize_ = kStandardBlockSize;
+        blockBuffer_ = static_cast<std::uint8_t*>(platform::HeapAllocZeroed(kStandardBlockSize + kBlockSlack));
+        if (blockBuffer_ == nullptr) blockBufferSize_ = 0;
+    }
+    if (blockBuffer_ != nullptr) return true;
+    if (length < kStandardBlockSize) {
+        // Room for at least one line of the widest window the alignment can make of the page.
+        blockBufferSize_ = std::max(length, BlockUnitBytes(imageWidth_ + kWidestAlignment)) + 1;
+    } else if (blockBufferSize_ < kStandardBlockSize) {
+        blockBufferSize_ = kStandardBlockSize;
+    }
+    blockBuffer_ = static_cast<std::uint8_t*>(platform::HeapAllocZeroed(blockBufferSize_ + kBlockSlack));
+    return blockBuffer_ != nullptr;
+}
+
+void FsEngine::ReleaseBlockBuffer() {
+    if (blockBuffer_ == nullptr) return;
+    platform::HeapRelease(blockBuffer_);
+    blockBuffer_ = nullptr;
+}
+
+int FsEngine::StartScan() {
+    if (!SendFsCommand('G', nullptr, 0)) return 0;
+    if (!channel_->Read(startReply_.data(), kStartReplySize)) return 0;
+    return startReply_[0] == kStx && (startReply_[1] & kStartRefused) == 0;
+}
+
+int FsEngine::NextRawLine() {
+    while (blockLine_ == blockLines_) {
+        if (endOfData_) {
+            lastError_ = fs::kTransferFailed;  // the scanner's data ended before the page
+            return 0;
+        }
+        if (!ReadBlock()) return 0;
+    }
+    rawLine_.plane1 = blockBuffer_ + static_cast<std::size_t>(blockLine_) * rawBytesPerLine_;
+    ++blockLine_;
+    // A bi-level line counts bytes; never more than the delivered line holds.
+    rawLine_.count = static_cast<std::int32_t>(pixelType_ == 0 ? std::min(rawBytesPerLine_, outBytesPerLine_)
+                                                               : imageWidth_);
+    return 1;
+}
+
+int FsEngine::ReadBlock() {
+    const bool last = blocksRead_ >= LoadLe32(&startReply_[kFullBlocks]);
+    const std::uint32_t bytes = LoadLe32(&startReply_[last ? kLastBlockBytes : kFullBlockBytes]);
+    if (bytes > blockBufferSize_ || !channel_->Read(blockBuffer_, bytes + 1)) {
+        lastError_ = fs::kTransferFailed;
+        return 0;
+    }
+    if (blockBuffer_[bytes] & kBlockError) {
+        const int code = GetOptionStatus(nullptr, Record().optionKind);
+        lastError_ = code == fs::kDeviceError ? fs::kTransferFailed : code;
+        return 0;
+    }
+    if (!last) {
+        // CAN ends the transfer; the scanner acknowledges it.
+        if (!SendControl(abortRequested_ ? kCan : kAck)) {
+            lastError_ = fs::kTransferFailed;
+            return 0;
+        }
+        if (abortRequested_) endOfData_ = 1;
+    } else {
+        endOfData_ = 1;  // the last block is not acknowledged
+    }
+    ++blocksRead_;
+    blockLines_ = bytes / rawBytesPerLine_;
+    blockLine_ = 0;
+    return 1;
+}
+
+int FsEngine::DrainTransfer() {
+    abortRequested_ = 1;
+    // No line of a cancelled page is handed out any more, read before or now.
+    blockLine_ = blockLines_;
+    while (!endOfData_) {
+        if (!ReadBlock()) return 0;
+        blockLine_ = blockLines_;
+    }
+    return 1;
+}
+
+bool FsEngine::TransferHoldsMoreLines() const {
+    if (blockLine_ != blockLines_) return true;
+    if (endOfData_) return false;
+    const bool fullBlocksLeft =
+        blocksRead_ < LoadLe32(&startReply_[kFullBlocks]) && LoadLe32(&startReply_[kFullBlockBytes]) != 0;
+    return fullBlocksLeft || LoadLe32(&startReply_[kLastBlockBytes]) != 0;
+}
+
+void FsEngine::ConvertLine(std::uint8_t* destination) const {
+    const ScannerRecord& record = Record();
+    // Types 7 and 8 deliver what their format promised at InitAcquire: 8-bit samples when
+    // the format chose a depth of 8.
+    const bool reduce = bitDepth_ == 8;
+    // The scanner never sends pixels ahead of the window, so a shift always pads (skip 0).
+    switch (pixelType_) {
+        case 0: CopyLineBilevel(rawLine_, destination, padPixels_, record.invertBilevel); break;
+        case 2:
+            if (record.reduceDepth) {
+                MapLineGray8(rawLine_, destination, padPixels_);
+            } else {
+                CopyLineGray8(rawLine_, destination, padPixels_, 0);
+            }
+            break;
+        case 5: fs::CopyLineRgbPad(rawLine_, destination, padPixels_); break;
+        case 6: UnpackLine12(rawLine_, destination, padPixels_); break;
+        case 7: CopyLineRgb48(rawLine_, destination, swapOrder_, padPixels_, reduce ? 1 : 0); break;
+        case 8:
+            if (reduce) {
+                fs::ReduceLineGray16(rawLine_, destination, padPixels_);
+            } else {
+                CopyLineGray16(rawLine_, destination, padPixels_, 0);
+            }
+            break;
+        default: break;
+    }
+}
+
+}  // namespace tarnwick
