@@ -43,7 +43,8 @@ private:
         if (!output) return PageOutcome::WriteFailed;
         std::unique_ptr<ImageWriter> writer = CreateImageWriter(format_, output->Stream());
         if (showProgress_) progress_.Start(label);
-        PageOutcome outcome = session_.ScanPage(*writer, showProgress_ ? &progress_ : nullptr, error);
+        PageOutcome outcome =
+            session_.ScanPage(*writer, showProgress_ ? &progress_ : nullptr, InterruptRequested, error);
         if (showProgress_) progress_.Finish();
         if (outcome == PageOutcome::Complete && !output->Keep(error)) outcome = PageOutcome::WriteFailed;
         if (outcome == PageOutcome::Cancelled) error = "cancelled; the page in progress was not kept";

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "error_text.h"
-#include "interrupt.h"
 #include "scan_settings.h"
 
 namespace tarnscan {
@@ -110,7 +109,8 @@ bool ScannerSession::DetectedPaperSize(ScanSource source, PaperSize& size, std::
     return true;
 }
 
-PageOutcome ScannerSession::ScanPage(ImageWriter& writer, ProgressBar* progress, std::string& error) {
+PageOutcome ScannerSession::ScanPage(ImageWriter& writer, ProgressBar* progress,
+                                     const std::function<bool()>& cancelRequested, std::string& error) {
     AcquireInfo info{};
     api_.initAcquire(kLayoutTopDownScannerOrder, progress != nullptr ? &ProgressBar::Callback : nullptr, &info);
     if (info.status != kStatusOk) {
@@ -132,11 +132,14 @@ PageOutcome ScannerSession::ScanPage(ImageWriter& writer, ProgressBar* progress,
     std::vector<std::uint8_t> buffer(linesPerCall * bytesPerLine);
     info.status = kUseStandardBlockBuffer;
     std::uint32_t rowsDone = 0;
+    bool scanStarted = false;
     while (rowsDone < format.height) {
-        if (InterruptRequested()) {
-            api_.abortScan();
+        if (cancelRequested()) {
+            // Only a scan that has started has anything to cancel.
+            if (scanStarted) api_.abortScan();
             return PageOutcome::Cancelled;
         }
+        scanStarted = true;
         api_.acquireImage(buffer.data(), static_cast<std::uint32_t>(buffer.size()), &info);
         if (info.status != kStatusOk) {
             error = "the scan failed after " + std::to_string(rowsDone) + " of " + std::to_string(format.height) +

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "command_line.h"
@@ -46,7 +47,10 @@ public:
     bool DetectedPaperSize(ScanSource source, PaperSize& size, std::string& error);
 
     // Scans one page with the prepared settings into `writer`, row by row. `progress` may be null.
-    PageOutcome ScanPage(ImageWriter& writer, ProgressBar* progress, std::string& error);
+    // `cancelRequested` is asked before every transfer; when it says yes the page is cancelled
+    // through the driver (PMAbortScan) and the scanner is left ready for the next page.
+    PageOutcome ScanPage(ImageWriter& writer, ProgressBar* progress, const std::function<bool()>& cancelRequested,
+                         std::string& error);
 
     bool Feed() { return api_.feed(0) != 0; }
     bool Eject() { return api_.eject(0) != 0; }
