@@ -120,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"--b", "ambiguous option '--b'"},
                       RefusedCase{"--colour", "unknown option '--colour'"},
                       RefusedCase{"-q", "unknown option '-q'"},
-                      RefusedCase{"page.pnm", "unexpected argument 'page.pnm'"}));
+                      RefusedCase{"page.pnm", "unexpected argument 'page.pnm'"},
+                      RefusedCase{"-b p%d.png", "(a batch pattern is attached: --batch=p%d.png)"}));
 
 struct FormatCase {
     const char* arguments;

@@ -353,6 +353,9 @@ ParseResult ParseCommandLine(const std::vector<std::string_view>& arguments) {
             ok = ParseShortGroup(argument, next, consumedNext, result.options, result.error);
         } else {
             result.error = "unexpected argument '" + std::string(argument) + "'";
+            if (i > 0 && (arguments[i - 1] == "-b" || arguments[i - 1] == "--batch")) {
+                result.error += " (a batch pattern is attached: --batch=" + std::string(argument) + ")";
+            }
             ok = false;
         }
         if (!ok) return result;
