@@ -1,0 +1,149 @@
+// Option parsing: what each accepted command line sets, and what each refused one says.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+#include "command_line.h"
+
+namespace tarnscan {
+namespace {
+
+ParseResult Parse(const std::string& line) {
+    static std::vector<std::string> storage;  // keeps the views valid for the parse
+    storage.clear();
+    std::istringstream words(line);
+    for (std::string word; words >> word;) storage.push_back(word);
+    std::vector<std::string_view> arguments(storage.begin(), storage.end());
+    return ParseCommandLine(arguments);
+}
+
+struct AcceptedCase {
+    const char* arguments;
+    std::function<bool(const CommandLine&)> holds;
+};
+
+class AcceptedCommandLine : public ::testing::TestWithParam<AcceptedCase> {};
+
+TEST_P(AcceptedCommandLine, SetsTheOption) {
+    ParseResult result = Parse(GetParam().arguments);
+    ASSERT_TRUE(result.Ok()) << result.error;
+    EXPECT_TRUE(GetParam().holds(result.options));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AcceptedCommandLine,
+    ::testing::Values(
+        AcceptedCase{"", [](const CommandLine& o) {
+                         return o.WantsScan() && o.mode == ScanMode::Color && o.resolution == 300 &&
+                                o.gammaX100 == 220 && !o.threshold && o.source == ScanSource::Flatbed &&
+                                o.outputFile.empty() && !o.area.width;
+                     }},
+        AcceptedCase{"--mode Lineart", [](const CommandLine& o) { return o.mode == ScanMode::Lineart; }},
+        AcceptedCase{"--mode=gray", [](const CommandLine& o) { return o.mode == ScanMode::Gray; }},
+        AcceptedCase{"--mode COLOR", [](const CommandLine& o) { return o.mode == ScanMode::Color; }},
+        AcceptedCase{"--mode gray16", [](const CommandLine& o) { return o.mode == ScanMode::Gray16; }},
+        AcceptedCase{"--mode color4", [](const CommandLine& o) { return o.mode == ScanMode::Color48; }},
+        AcceptedCase{"--mode l", [](const CommandLine& o) { return o.mode == ScanMode::Lineart; }},
+        AcceptedCase{"--resolution 600", [](const CommandLine& o) { return o.resolution == 600; }},
+        AcceptedCase{"--res=150dpi", [](const CommandLine& o) { return o.resolution == 150; }},
+        AcceptedCase{"-l 10 -t 20.5 -x 100 -y 50.25",
+                     [](const CommandLine& o) {
+                         return o.area.left == 10.0 && o.area.top == 20.5 && o.area.width == 100.0 &&
+                                o.area.height == 50.25;
+                     }},
+        AcceptedCase{"-l0 -x5", [](const CommandLine& o) { return o.area.left == 0.0 && o.area.width == 5.0; }},
+        AcceptedCase{"--source adf", [](const CommandLine& o) { return o.source == ScanSource::Adf; }},
+        AcceptedCase{"--source T", [](const CommandLine& o) { return o.source == ScanSource::Transparency; }},
+        AcceptedCase{"--format=tiff", [](const CommandLine& o) { return o.format == ImageFileFormat::Tiff; }},
+        AcceptedCase{"-o page.png", [](const CommandLine& o) { return o.outputFile == "page.png"; }},
+        AcceptedCase{"--output-file=page.tif", [](const CommandLine& o) { return o.outputFile == "page.tif"; }},
+        AcceptedCase{"-pL", [](const CommandLine& o) { return o.progress && o.listDevices && !o.WantsScan(); }},
+        AcceptedCase{"-b", [](const CommandLine& o) { return o.batch && o.batchPattern.empty(); }},
+        AcceptedCase{"-bpage%02d.png", [](const CommandLine& o) { return o.batch && o.batchPattern == "page%02d.png"; }},
+        AcceptedCase{"--batch=scan-%d.tiff --batch-count 4",
+                     [](const CommandLine& o) { return o.batchPattern == "scan-%d.tiff" && o.batchCount == 4u; }},
+        AcceptedCase{"--brightness -1000 --sharpness 999",
+                     [](const CommandLine& o) { return o.brightness == -1000 && o.sharpness == 999; }},
+        AcceptedCase{"--gamma 1.0", [](const CommandLine& o) { return o.gammaX100 == 100; }},
+        AcceptedCase{"--gamma=2.8", [](const CommandLine& o) { return o.gammaX100 == 280; }},
+        AcceptedCase{"--threshold 0", [](const CommandLine& o) { return o.threshold == 0; }},
+        AcceptedCase{"--mirror", [](const CommandLine& o) { return o.mirror; }},
+        AcceptedCase{"--focus auto", [](const CommandLine& o) { return o.focus && o.focus->automatic; }},
+        AcceptedCase{"--focus -64",
+                     [](const CommandLine& o) { return o.focus && !o.focus->automatic && o.focus->position == -64; }},
+        AcceptedCase{"--info --paper", [](const CommandLine& o) { return o.info && o.paperSize && !o.WantsScan(); }},
+        AcceptedCase{"-d esc-b8,adf,sheets=3 --driver /x/libtarnwick.so",
+                     [](const CommandLine& o) {
+                         return o.device == "esc-b8,adf,sheets=3" && o.driverPath == "/x/libtarnwick.so";
+                     }},
+        AcceptedCase{"--device=/opt/libtessport.so", [](const CommandLine& o) { return o.device == "/opt/libtessport.so"; }},
+        AcceptedCase{"-h", [](const CommandLine& o) { return o.help; }},
+        AcceptedCase{"--vers", [](const CommandLine& o) { return o.version; }}));
+
+struct RefusedCase {
+    const char* arguments;
+    const char* message;  // part of the error text
+};
+
+class RefusedCommandLine : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedCommandLine, ExplainsTheMistake) {
+    ParseResult result = Parse(GetParam().arguments);
+    ASSERT_FALSE(result.Ok());
+    EXPECT_NE(result.error.find(GetParam().message), std::string::npos) << result.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedCommandLine,
+    ::testing::Values(RefusedCase{"--mode g", "ambiguous mode 'g'"},
+                      RefusedCase{"--mode Halftone", "unknown mode 'Halftone'"},
+                      RefusedCase{"--source Film", "unknown source"},
+                      RefusedCase{"--format jpeg", "unknown format"},
+                      RefusedCase{"--resolution 0", "--resolution must be a whole number from 1 to 65535"},
+                      RefusedCase{"--resolution 70000", "--resolution"},
+                      RefusedCase{"--resolution 3e2", "--resolution"},
+                      RefusedCase{"-x 0", "-x must be more than zero"},
+                      RefusedCase{"-l -5", "-l must be zero or more"},
+                      RefusedCase{"-y ten", "-y must be more than zero"},
+                      RefusedCase{"--brightness 1001", "--brightness"},
+                      RefusedCase{"--threshold 256", "--threshold"},
+                      RefusedCase{"--gamma 1.8", "--gamma must be one of"},
+                      RefusedCase{"--focus 192", "--focus"},
+                      RefusedCase{"--focus near", "--focus"},
+                      RefusedCase{"--batch-count 0", "--batch-count"},
+                      RefusedCase{"--batch-count 3", "--batch-count needs --batch"},
+                      RefusedCase{"-b -o page.pnm", "use --batch=PATTERN"},
+                      RefusedCase{"--resolution", "--resolution needs a value"},
+                      RefusedCase{"-o", "-o needs a value"},
+                      RefusedCase{"--mirror=1", "--mirror takes no value"},
+                      RefusedCase{"--b", "ambiguous option '--b'"},
+                      RefusedCase{"--colour", "unknown option '--colour'"},
+                      RefusedCase{"-q", "unknown option '-q'"},
+                      RefusedCase{"page.pnm", "unexpected argument 'page.pnm'"},
+                      RefusedCase{"-b p%d.png", "(a batch pattern is attached: --batch=p%d.png)"}));
+
+struct FormatCase {
+    const char* arguments;
+    ImageFileFormat expected;
+};
+
+class FormatChoice : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(FormatChoice, FollowsFormatThenExtension) {
+    ParseResult result = Parse(GetParam().arguments);
+    ASSERT_TRUE(result.Ok()) << result.error;
+    EXPECT_EQ(ResolveFormat(result.options), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FormatChoice,
+                         ::testing::Values(FormatCase{"", ImageFileFormat::Pnm},
+                                           FormatCase{"-o a.PNG", ImageFileFormat::Png},
+                                           FormatCase{"-o a.tif", ImageFileFormat::Tiff},
+                                           FormatCase{"-o a.tiff", ImageFileFormat::Tiff},
+                                           FormatCase{"-o a.ppm", ImageFileFormat::Pnm},
+                                           FormatCase{"-o a.png --format pnm", ImageFileFormat::Pnm},
+                                           FormatCase{"--batch=p%d.tiff", ImageFileFormat::Tiff}));
+
+}  // namespace
+}  // namespace tarnscan

@@ -1,0 +1,72 @@
+// The window in the units each engine reads, fitted into the scanner's area.
+#include <gtest/gtest.h>
+
+#include "scan_window.h"
+
+namespace tarnscan {
+namespace {
+
+constexpr AreaSize kA4Flatbed{850, 1170};  // 1/100 inch
+
+struct WindowCase {
+    const char* name;
+    AreaRequest request;
+    std::uint16_t dpi;
+    ScanWindow expected;
+};
+
+class WindowFitting : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(WindowFitting, GivesPixelsAndHundredths) {
+    ScanWindow window;
+    std::string error;
+    ASSERT_TRUE(ComputeScanWindow(GetParam().request, kA4Flatbed, GetParam().dpi, window, error)) << error;
+    const ScanWindow& e = GetParam().expected;
+    EXPECT_EQ(window.leftPixels, e.leftPixels);
+    EXPECT_EQ(window.topPixels, e.topPixels);
+    EXPECT_EQ(window.widthPixels, e.widthPixels);
+    EXPECT_EQ(window.heightPixels, e.heightPixels);
+    EXPECT_EQ(window.left, e.left);
+    EXPECT_EQ(window.top, e.top);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WindowFitting,
+    ::testing::Values(
+        // The whole area: 8.5 x 11.7 in.
+        WindowCase{"WholeAreaAt300", {}, 300, {0, 0, 2550, 3510, 0, 0}},
+        WindowCase{"WholeAreaAt600", {}, 600, {0, 0, 5100, 7020, 0, 0}},
+        // One inch in from the top-left, two inches square.
+        WindowCase{"InchSquare", {25.4, 25.4, 50.8, 50.8}, 300, {300, 300, 600, 600, 100, 100}},
+        // A width past the right edge is cut there.
+        WindowCase{"CutAtRightEdge", {200.0, std::nullopt, 100.0, 10.0}, 100, {787, 0, 63, 39, 787, 0}},
+        // Only a left edge: to the area's edges.
+        WindowCase{"LeftEdgeOnly", {107.95, std::nullopt, std::nullopt, std::nullopt}, 200, {850, 0, 850, 2340, 425, 0}}),
+    [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
+
+struct RefusedWindowCase {
+    const char* name;
+    AreaRequest request;
+    std::uint16_t dpi;
+    const char* message;
+};
+
+class WindowRefusal : public ::testing::TestWithParam<RefusedWindowCase> {};
+
+TEST_P(WindowRefusal, SaysWhy) {
+    ScanWindow window;
+    std::string error;
+    ASSERT_FALSE(ComputeScanWindow(GetParam().request, kA4Flatbed, GetParam().dpi, window, error));
+    EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WindowRefusal,
+    ::testing::Values(RefusedWindowCase{"LeftOutside", {216.0, {}, {}, {}}, 300, "outside the scanner's 215.9 mm"},
+                      RefusedWindowCase{"TopOutside", {{}, 400.0, {}, {}}, 300, "from the top edge"},
+                      RefusedWindowCase{"NarrowerThanAPixel", {{}, {}, 0.05, {}}, 100, "width is less than one pixel"},
+                      RefusedWindowCase{"LowerThanAPixel", {{}, {}, {}, 0.05}, 100, "height is less than one pixel"}),
+    [](const ::testing::TestParamInfo<RefusedWindowCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tarnscan

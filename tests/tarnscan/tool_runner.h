@@ -1,0 +1,34 @@
+// Runs the image tools (ImageMagick, libtiff-tools) and tarnscan itself from the tests.
+#pragma once
+
+#include <string>
+
+namespace tarnscan::test {
+
+// Whether a program is on the PATH.
+bool ToolAvailable(const std::string& name);
+
+struct CommandResult {
+    int exitCode = -1;
+    std::string output;  // standard output
+};
+
+// Runs a shell command line; its standard output is captured.
+CommandResult RunCommand(const std::string& command);
+
+// A fresh directory for a test's files, removed with the object.
+class TemporaryDirectory {
+public:
+    TemporaryDirectory();
+    ~TemporaryDirectory();
+    const std::string& Path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Quotes a word for the shell.
+std::string Quoted(const std::string& word);
+
+}  // namespace tarnscan::test

@@ -1,0 +1,432 @@
+#include "command_line.h"
+
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace tarnscan {
+
+namespace {
+
+enum class ArgumentKind { None, Required, Optional };
+
+using Handler = bool (*)(CommandLine&, std::string_view value, std::string& error);
+
+struct OptionSpec {
+    char shortName;  // 0: long form only
+    std::string_view longName;
+    ArgumentKind argument;
+    Handler apply;
+};
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
+
+// A value named exactly, or by an abbreviation that fits only one name (case-insensitive).
+template <typename Value, std::size_t N>
+bool MatchChoice(std::string_view text, const std::array<std::pair<std::string_view, Value>, N>& choices,
+                 std::string_view what, Value& result, std::string& error) {
+    const std::pair<std::string_view, Value>* match = nullptr;
+    int prefixMatches = 0;
+    for (const auto& choice : choices) {
+        if (EqualsIgnoringCase(text, choice.first)) {
+            result = choice.second;
+            return true;
+        }
+        if (!text.empty() && StartsWithIgnoringCase(choice.first, text)) {
+            match = &choice;
+            ++prefixMatches;
+        }
+    }
+    if (prefixMatches == 1) {
+        result = match->second;
+        return true;
+    }
+    std::string names;
+    for (const auto& choice : choices) names += (names.empty() ? "" : "|") + std::string(choice.first);
+    error = std::string(prefixMatches > 1 ? "ambiguous " : "unknown ") + std::string(what) + " '" +
+            std::string(text) + "' (choose " + names + ")";
+    return false;
+}
+
+template <typename Integer>
+bool ParseInteger(std::string_view text, Integer& value) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+template <typename Integer>
+bool ParseIntegerIn(std::string_view text, Integer low, Integer high, std::string_view what, Integer& value,
+                    std::string& error) {
+    if (ParseInteger(text, value) && value >= low && value <= high) return true;
+    error = std::string(what) + " must be a whole number from " + std::to_string(low) + " to " +
+            std::to_string(high) + ", not '" + std::string(text) + "'";
+    return false;
+}
+
+bool ParseMillimetres(std::string_view text, bool mayBeZero, std::string_view what, std::optional<double>& value,
+                      std::string& error) {
+    double number = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+    bool valid = ec == std::errc() && end == text.data() + text.size() && !text.empty() && std::isfinite(number) &&
+                 (mayBeZero ? number >= 0 : number > 0);
+    if (!valid) {
+        error = std::string(what) + " must be " + (mayBeZero ? "zero or more" : "more than zero") +
+                " millimetres, not '" + std::string(text) + "'";
+        return false;
+    }
+    value = number;
+    return true;
+}
+
+constexpr std::array<std::pair<std::string_view, ScanMode>, 5> kModes{{
+    {"Lineart", ScanMode::Lineart},
+    {"Gray", ScanMode::Gray},
+    {"Color", ScanMode::Color},
+    {"Gray16", ScanMode::Gray16},
+    {"Color48", ScanMode::Color48},
+}};
+
+constexpr std::array<std::pair<std::string_view, ScanSource>, 3> kSources{{
+    {"Flatbed", ScanSource::Flatbed},
+    {"ADF", ScanSource::Adf},
+    {"Transparency", ScanSource::Transparency},
+}};
+
+constexpr std::array<std::pair<std::string_view, ImageFileFormat>, 3> kFormats{{
+    {"pnm", ImageFileFormat::Pnm},
+    {"png", ImageFileFormat::Png},
+    {"tiff", ImageFileFormat::Tiff},
+}};
+
+// The gamma values the scanners have curves for; any other value would silently become 2.2.
+constexpr std::array<std::uint16_t, 5> kGammaX100{100, 220, 250, 280, 300};
+
+bool SetResolution(CommandLine& o, std::string_view v, std::string& error) {
+    if (v.size() > 3 && EqualsIgnoringCase(v.substr(v.size() - 3), "dpi")) v.remove_suffix(3);
+    return ParseIntegerIn<std::uint16_t>(v, 1, 65535, "--resolution", o.resolution, error);
+}
+
+bool SetGamma(CommandLine& o, std::string_view v, std::string& error) {
+    double gamma = 0;
+    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), gamma);
+    if (ec == std::errc() && end == v.data() + v.size()) {
+        for (std::uint16_t allowed : kGammaX100) {
+            if (std::fabs(gamma * 100 - allowed) < 0.01) {
+                o.gammaX100 = allowed;
+                return true;
+            }
+        }
+    }
+    error = "--gamma must be one of 1.0, 2.2, 2.5, 2.8, 3.0 (the scanner's curves), not '" + std::string(v) + "'";
+    return false;
+}
+
+bool SetFocus(CommandLine& o, std::string_view v, std::string& error) {
+    FocusRequest focus;
+    if (EqualsIgnoringCase(v, "auto")) {
+        focus.automatic = true;
+    } else if (!ParseIntegerIn<std::int32_t>(v, -64, 191, "--focus (auto or a position)", focus.position, error)) {
+        return false;
+    }
+    o.focus = focus;
+    return true;
+}
+
+const std::array<OptionSpec, 25> kOptions{{
+    {'h', "help", ArgumentKind::None, [](CommandLine& o, std::string_view, std::string&) { return o.help = true; }},
+    {0, "version", ArgumentKind::None, [](CommandLine& o, std::string_view, std::string&) { return o.version = true; }},
+    {'L', "list-devices", ArgumentKind::None,
+     [](CommandLine& o, std::string_view, std::string&) { return o.listDevices = true; }},
+    {0, "info", ArgumentKind::None, [](CommandLine& o, std::string_view, std::string&) { return o.info = true; }},
+    {0, "paper-size", ArgumentKind::None,
+     [](CommandLine& o, std::string_view, std::string&) { return o.paperSize = true; }},
+    {'d', "device", ArgumentKind::Required,
+     [](CommandLine& o, std::string_view v, std::string& e) {
+         o.device = std::string(v);
+         if (v.empty()) e = "--device needs a simulator profile or a port library path";
+         return !v.empty();
+     }},
+    {0, "driver", ArgumentKind::Required,
+     [](CommandLine& o, std::string_view v, std::string& e) {
+         o.driverPath = std::string(v);
+         if (v.empty()) e = "--driver needs the path of the driver library";
+         return !v.empty();
+     }},
+    {0, "mode", ArgumentKind::Required,
+     [](CommandLine& o, std::string_view v, std::string& e) { return MatchChoice(v, kModes, "mode", o.mode, e); }},
+    {0, "resolution", ArgumentKind::Required, SetResolution},
+    {'l', {}, ArgumentKind::Required,
+     [](CommandLine& o, std::string_view v, std::string& e) { return ParseMillimetres(v, true, "-l", o.area.left, e); }},
+    {'t', {}, ArgumentKind::Required,
+     [](CommandLine& o, std::string_view v, std::string& e) { return ParseMillimetres(v, true, "-t", o.area.top, e); }},
+    {'x', {}, ArgumentKind::Required,
+     [](CommandLine& o, std::string_view v, std::string& e) {
+         return ParseMillimetres(v, false, "-x", o.area.width, e);
+     }},
+    {'y', {}, ArgumentKind::Required,
+     [](CommandLine& o, std::string_view v, std::string& e) {
+         return ParseMillimetres(v, false, "-y", o.area.height, e);
+     }},
+    {0, "source", ArgumentKind::Required,
+     [](CommandLine& o, std::string_view v, std::string& e) {
+         return MatchChoice(v, kSources, "source", o.source, e);
+     }},
+    {0, "format", ArgumentKind::Required,
+     [](CommandLine& o, std::string_view v, std::string& e) {
+         ImageFileFormat format{};
+         if (!MatchChoice(v, kFormats, "format", format, e)) return false;
+         o.format = format;
+         return true;
+     }},
+    {'o', "output-file", ArgumentKind::Required,
+     [](CommandLine& o, std::string_view v, std::string& e) {
+         o.outputFile = std::string(v);
+         if (v.empty()) e = "--output-file needs a file name";
+         return !v.empty();
+     }},
+    {'p', "progress", ArgumentKind::None,
+     [](CommandLine& o, std::string_view, std::string&) { return o.progress = true; }},
+    {'b', "batch", ArgumentKind::Optional,
+     [](CommandLine& o, std::string_view v, std::string&) {
+         o.batch = true;
+         o.batchPattern = std::string(v);
+         return true;
+     }},
+    {0, "batch-count", ArgumentKind::Required,
+     [](CommandLine& o, std::string_view v, std::string& e) {
+         std::uint32_t count = 0;
+         if (!ParseIntegerIn<std::uint32_t>(v, 1, 1000000, "--batch-count", count, e)) return false;
+         o.batchCount = count;
+         return true;
+     }},
+    {0, "brightness", ArgumentKind::Required,
+     [](CommandLine& o, std::string_view v, std::string& e) {
+         return ParseIntegerIn<std::int32_t>(v, -1000, 1000, "--brightness", o.brightness, e);
+     }},
+    {0, "sharpness", ArgumentKind::Required,
+     [](CommandLine& o, std::string_view v, std::string& e) {
+         return ParseIntegerIn<std::int32_t>(v, -1000, 1000, "--sharpness", o.sharpness, e);
+     }},
+    {0, "gamma", ArgumentKind::Required, SetGamma},
+    {0, "threshold", ArgumentKind::Required,
+     [](CommandLine& o, std::string_view v, std::string& e) {
+         std::uint8_t threshold = 0;
+         if (!ParseIntegerIn<std::uint8_t>(v, 0, 255, "--threshold", threshold, e)) return false;
+         o.threshold = threshold;
+         return true;
+     }},
+    {0, "focus", ArgumentKind::Required, SetFocus},
+    {0, "mirror", ArgumentKind::None, [](CommandLine& o, std::string_view, std::string&) { return o.mirror = true; }},
+}};
+
+const OptionSpec* FindShort(char name) {
+    for (const OptionSpec& spec : kOptions) {
+        if (spec.shortName == name) return &spec;
+    }
+    return nullptr;
+}
+
+// A long name given in full, or abbreviated so that only one option fits.
+const OptionSpec* FindLong(std::string_view name, std::string& error) {
+    const OptionSpec* match = nullptr;
+    int prefixMatches = 0;
+    auto consider = [&](const OptionSpec& spec) {
+        if (spec.longName.empty()) return false;
+        if (spec.longName == name) {
+            match = &spec;
+            prefixMatches = 1;
+            return true;
+        }
+        if (spec.longName.starts_with(name)) {
+            match = &spec;
+            ++prefixMatches;
+        }
+        return false;
+    };
+    for (const OptionSpec& spec : kOptions) {
+        if (consider(spec)) return match;
+    }
+    if (prefixMatches == 1) return match;
+    error = std::string(prefixMatches > 1 ? "ambiguous option '--" : "unknown option '--") + std::string(name) + "'";
+    return nullptr;
+}
+
+std::string DisplayName(const OptionSpec& spec) {
+    return !spec.longName.empty() ? "--" + std::string(spec.longName) : std::string("-") + spec.shortName;
+}
+
+// Parses one argument that starts with "--"; `next` is the following argument, consumed when the
+// option takes it as its value.
+bool ParseLong(std::string_view argument, const std::string_view* next, bool& consumedNext, CommandLine& options,
+               std::string& error) {
+    std::string_view body = argument.substr(2);
+    std::size_t equals = body.find('=');
+    std::string_view name = body.substr(0, equals);
+    const OptionSpec* spec = FindLong(name, error);
+    if (spec == nullptr) return false;
+    bool hasInlineValue = equals != std::string_view::npos;
+    std::string_view value = hasInlineValue ? body.substr(equals + 1) : std::string_view();
+    switch (spec->argument) {
+        case ArgumentKind::None:
+            if (hasInlineValue) {
+                error = DisplayName(*spec) + " takes no value";
+                return false;
+            }
+            break;
+        case ArgumentKind::Required:
+            if (!hasInlineValue) {
+                if (next == nullptr) {
+                    error = DisplayName(*spec) + " needs a value";
+                    return false;
+                }
+                value = *next;
+                consumedNext = true;
+            }
+            break;
+        case ArgumentKind::Optional:
+            break;
+    }
+    return spec->apply(options, value, error);
+}
+
+// Parses a group of short options ("-p", "-pL", "-o file", "-ofile", "-bpattern").
+bool ParseShortGroup(std::string_view argument, const std::string_view* next, bool& consumedNext,
+                     CommandLine& options, std::string& error) {
+    for (std::size_t i = 1; i < argument.size(); ++i) {
+        const OptionSpec* spec = FindShort(argument[i]);
+        if (spec == nullptr) {
+            error = std::string("unknown option '-") + argument[i] + "'";
+            return false;
+        }
+        std::string_view rest = argument.substr(i + 1);
+        switch (spec->argument) {
+            case ArgumentKind::None:
+                if (!spec->apply(options, {}, error)) return false;
+                continue;
+            case ArgumentKind::Optional:
+                return spec->apply(options, rest, error);
+            case ArgumentKind::Required:
+                if (rest.empty()) {
+                    if (next == nullptr) {
+                        error = std::string("-") + spec->shortName + " needs a value";
+                        return false;
+                    }
+                    rest = *next;
+                    consumedNext = true;
+                }
+                return spec->apply(options, rest, error);
+        }
+    }
+    return true;
+}
+
+bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && EqualsIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+}  // namespace
+
+ParseResult ParseCommandLine(const std::vector<std::string_view>& arguments) {
+    ParseResult result;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string_view argument = arguments[i];
+        const std::string_view* next = i + 1 < arguments.size() ? &arguments[i + 1] : nullptr;
+        bool consumedNext = false;
+        bool ok = true;
+        if (argument.starts_with("--") && argument.size() > 2) {
+            ok = ParseLong(argument, next, consumedNext, result.options, result.error);
+        } else if (argument.starts_with("-") && argument.size() > 1 && argument != "--") {
+            ok = ParseShortGroup(argument, next, consumedNext, result.options, result.error);
+        } else {
+            result.error = "unexpected argument '" + std::string(argument) + "'";
+            if (i > 0 && (arguments[i - 1] == "-b" || arguments[i - 1] == "--batch")) {
+                result.error += " (a batch pattern is attached: --batch=" + std::string(argument) + ")";
+            }
+            ok = false;
+        }
+        if (!ok) return result;
+        if (consumedNext) ++i;
+    }
+    const CommandLine& o = result.options;
+    if (o.batch && !o.outputFile.empty()) {
+        result.error = "--batch names its files by the pattern: use --batch=PATTERN instead of --output-file";
+    } else if (o.batchCount && !o.batch) {
+        result.error = "--batch-count needs --batch";
+    }
+    return result;
+}
+
+ImageFileFormat ResolveFormat(const CommandLine& options) {
+    if (options.format) return *options.format;
+    const std::string& name = options.batch ? options.batchPattern : options.outputFile;
+    if (EndsWithIgnoringCase(name, ".png")) return ImageFileFormat::Png;
+    if (EndsWithIgnoringCase(name, ".tif") || EndsWithIgnoringCase(name, ".tiff")) return ImageFileFormat::Tiff;
+    return ImageFileFormat::Pnm;
+}
+
+const char* FormatExtension(ImageFileFormat format) {
+    switch (format) {
+        case ImageFileFormat::Png: return "png";
+        case ImageFileFormat::Tiff: return "tiff";
+        case ImageFileFormat::Pnm: break;
+    }
+    return "pnm";
+}
+
+const char* UsageText() {
+    return R"(Usage: tarnscan [OPTION]...
+Scans one page (or a feeder batch) and writes it as a PNM, PNG or TIFF image.
+
+Device:
+  -d, --device=DEVICE        simulator profile (e.g. esc-b8,adf,sheets=3) or the path of a
+                             port library (libtessport.so) to scan through
+      --driver=PATH          the driver library to load (default: the one built with tarnscan)
+  -L, --list-devices         list the simulator profiles and exit
+      --info                 show the scanner's identity, levels, resolutions and areas
+      --paper-size           show the paper size the scanner detected for --source
+
+Scan settings:
+      --mode=MODE            Lineart|Gray|Color|Gray16|Color48 (default Color)
+      --resolution=DPI       scan resolution in dots per inch (default 300)
+  -l MM, -t MM               left and top edge of the scan area in millimetres (default 0)
+  -x MM, -y MM               width and height of the scan area in millimetres
+                             (default: to the edge of the scanner's area)
+      --source=SOURCE        Flatbed|ADF|Transparency (default Flatbed)
+      --brightness=N         -1000..1000 (default 0)
+      --sharpness=N          -1000..1000 (default 0)
+      --gamma=G              1.0|2.2|2.5|2.8|3.0 (default 2.2)
+      --threshold=N          Lineart threshold 0..255 (default: the scanner's)
+      --mirror               mirror the page left to right
+      --focus=auto|N         automatic focus (takes about 20 seconds) or position N
+
+Output:
+      --format=FORMAT        pnm|png|tiff (default: from the output file's extension, else pnm)
+  -o, --output-file=FILE     write the image to FILE (default: standard output)
+  -p, --progress             show a progress bar on standard error (the default on a terminal)
+  -b, --batch[=PATTERN]      scan until the feeder is empty, one file per page; PATTERN holds
+                             %d for the page number (default out%d.pnm, with the format's extension)
+      --batch-count=N        scan at most N pages in a batch (on a flatbed: exactly N)
+
+  -h, --help                 show this help and exit
+      --version              show the version and exit
+
+Long option names and the values of --mode, --source and --format may be abbreviated.
+Ctrl+C cancels the page in progress; pages already written are kept.
+)";
+}
+
+}  // namespace tarnscan

@@ -1,0 +1,83 @@
+// The program's options, in the conventions of the common command-line scanner programs:
+// short and long forms, "--name=value" or "--name value", unique abbreviations of long
+// names and of choice values.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnscan {
+
+enum class ScanMode { Lineart, Gray, Color, Gray16, Color48 };
+enum class ScanSource { Flatbed, Adf, Transparency };
+enum class ImageFileFormat { Pnm, Png, Tiff };
+
+// The scan area as asked for, in millimetres; an absent value takes the scanner's area.
+struct AreaRequest {
+    std::optional<double> left;
+    std::optional<double> top;
+    std::optional<double> width;
+    std::optional<double> height;
+};
+
+struct FocusRequest {
+    bool automatic = false;
+    std::int32_t position = 0;  // for a manual focus
+};
+
+struct CommandLine {
+    bool help = false;
+    bool version = false;
+    bool listDevices = false;
+    bool info = false;
+    bool paperSize = false;
+
+    std::string device;      // simulator profile or port library path; empty: the default scanner
+    std::string driverPath;  // empty: the driver built beside this program
+
+    ScanMode mode = ScanMode::Color;
+    std::uint16_t resolution = 300;
+    AreaRequest area;
+    ScanSource source = ScanSource::Flatbed;
+    std::optional<ImageFileFormat> format;
+    std::string outputFile;  // empty: standard output
+    bool progress = false;
+
+    bool batch = false;
+    std::string batchPattern;  // empty: "out%d." and the format's extension
+    std::optional<std::uint32_t> batchCount;
+
+    std::int32_t brightness = 0;
+    std::int32_t sharpness = 0;
+    std::uint16_t gammaX100 = 220;
+    std::optional<std::uint8_t> threshold;
+    bool mirror = false;
+    std::optional<FocusRequest> focus;
+
+    // Any of these asks for something other than a scan.
+    bool WantsScan() const { return !help && !version && !listDevices && !info && !paperSize; }
+};
+
+struct ParseResult {
+    CommandLine options;
+    std::string error;  // empty when the command line is valid
+    bool Ok() const { return error.empty(); }
+};
+
+// Parses the arguments after the program name.
+ParseResult ParseCommandLine(const std::vector<std::string_view>& arguments);
+
+// The file format: --format, else the extension of the output file (or of the batch pattern),
+// else PNM.
+ImageFileFormat ResolveFormat(const CommandLine& options);
+
+// "pnm", "png", "tiff".
+const char* FormatExtension(ImageFileFormat format);
+
+// The --help text.
+const char* UsageText();
+
+}  // namespace tarnscan

@@ -1,0 +1,93 @@
+#include "device_report.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace tarnscan {
+
+namespace {
+
+constexpr double kMillimetresPerInch = 25.4;
+
+const char* OptionUnitName(std::uint32_t kind) {
+    switch (kind) {
+        case TARNWICK_OPTION_ADF: return "document feeder (ADF)";
+        case TARNWICK_OPTION_TPU: return "transparency unit (TPU)";
+        default: return "none";
+    }
+}
+
+void PrintArea(std::FILE* out, const char* label, std::uint32_t width, std::uint32_t height) {
+    std::fprintf(out, "%-18s %.2f x %.2f in (%.1f x %.1f mm)\n", label, width / 100.0, height / 100.0,
+                 width * kMillimetresPerInch / 100, height * kMillimetresPerInch / 100);
+}
+
+// Copies a fixed-size text field up to its NUL (the record's fields need not hold one).
+template <std::size_t N>
+std::string Text(const char (&field)[N]) {
+    std::size_t length = 0;
+    while (length < N && field[length] != '\0') ++length;
+    return std::string(field, length);
+}
+
+struct ProfileEntry {
+    std::string_view name;
+    std::string_view description;
+};
+
+constexpr std::array<ProfileEntry, 18> kProfiles{{
+    {"esc-b3", "ESC command set, level B3, 300 dpi"},
+    {"esc-b4", "ESC command set, level B4, 600 dpi"},
+    {"esc-b5", "ESC command set, level B5, 600 dpi"},
+    {"esc-b6", "ESC command set, level B6, 1200 dpi"},
+    {"esc-b7", "ESC command set, level B7, 1200 dpi"},
+    {"esc-b8", "ESC command set, level B8, 1200 dpi (the default scanner)"},
+    {"esc-a5", "ESC command set, level A5, 600 dpi"},
+    {"fs-b3", "FS command set, level B3, 600 dpi"},
+    {"fs-b4", "FS command set, level B4, 600 dpi"},
+    {"fs-b5", "FS command set, level B5, 600 dpi"},
+    {"fs-b6", "FS command set, level B6, 600 dpi"},
+    {"fs-b7", "FS command set, level B7, 1200 dpi"},
+    {"fs-b8", "FS command set, level B8, 1200 dpi"},
+    {"tq-4200", "ESC, level B6, 300 dpi (accepts 600)"},
+    {"tq-420xr", "ESC, level B6, 300 dpi (accepts 600)"},
+    {"tq-31200", "ESC, level B7, 600 dpi (accepts 1200)"},
+    {"tq-5800x", "FS, level B8, 400 dpi (accepts 800)"},
+    {"tq-71200", "FS, level B8, 600 dpi (accepts 1200)"},
+}};
+
+}  // namespace
+
+void PrintScannerInfo(const ScannerRecord& record, std::FILE* out) {
+    std::fprintf(out, "%-18s %s\n", "model", Text(record.modelName).c_str());
+    std::fprintf(out, "%-18s %s\n", "model code", Text(record.modelCode).c_str());
+    std::fprintf(out, "%-18s %s\n", "engine", record.engineKind == 3 ? "FS" : "ESC");
+    std::fprintf(out, "%-18s %s (%u, class %u)\n", "command level", Text(record.levelString).c_str(),
+                 record.commandLevel, record.levelClass);
+    std::fprintf(out, "%-18s %u..%u dpi\n", "resolutions", record.lowResolution, record.highResolution);
+    std::fprintf(out, "%-18s %u\n", "halftones", record.halftoneCount);
+    PrintArea(out, "flatbed area", record.mainWidth, record.mainHeight);
+    std::fprintf(out, "%-18s %s\n", "option unit", OptionUnitName(record.optionKind));
+    if (record.optionKind != TARNWICK_OPTION_NONE) {
+        PrintArea(out, "option unit area", record.optionWidth, record.optionHeight);
+    }
+    if (record.optionKind == TARNWICK_OPTION_ADF) {
+        std::fprintf(out, "%-18s %u, %u\n", "feeder capability", record.optionCapA, record.optionCapB);
+    }
+}
+
+void PrintSimulatorProfiles(std::FILE* out) {
+    std::fprintf(out, "Simulated scanners (-d PROFILE[,OPTION...], e.g. -d esc-b8,adf,sheets=3):\n");
+    for (const ProfileEntry& profile : kProfiles) {
+        std::fprintf(out, "  %-10s %.*s\n", std::string(profile.name).c_str(),
+                     static_cast<int>(profile.description.size()), profile.description.data());
+    }
+    std::fprintf(out,
+                 "Options: dpi=N area=a4|a3|letter|legal|WxH adf adf-cap1 adf-caps tpu sheets=N paper=NAME\n"
+                 "         table-paper=NAME image=PATH image-dpi=N focus=N focus-fail, and the hostile\n"
+                 "         options of sim/README.md (not-ready, fail-read=K, ...).\n"
+                 "Or -d PATH: a port library (libtessport.so) to scan through.\n");
+}
+
+}  // namespace tarnscan

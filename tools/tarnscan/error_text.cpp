@@ -1,0 +1,45 @@
+#include "error_text.h"
+
+#include <array>
+
+namespace tarnscan {
+
+namespace {
+
+struct ErrorMeaning {
+    std::int32_t code;
+    const char* meaning;
+};
+
+constexpr std::array<ErrorMeaning, 15> kMeanings{{
+    {0, "no error"},
+    {1, "empty line or caller buffer shorter than one line; ESC engine: identification failed"},
+    {4, "ESC engine: fetching a line failed"},
+    {7, "status request failed, reply without STX; ESC engine: opening the port failed"},
+    {8, "ESC engine: allocating the transfer buffer failed"},
+    {9, "data transfer failed"},
+    {10, "unsupported command level"},
+    {13, "option unit error (ADF detail bit 3)"},
+    {14, "option unit error (ADF detail bit 2)"},
+    {15, "option unit error (ADF or TPU detail bit 1)"},
+    {16, "line or window too large for the transfer limits"},
+    {22, "device error, or settings or scan start refused"},
+    {31, "FS engine: scanner not ready"},
+    {34, "ESC engine, level 8: window origin beyond 16 bits"},
+    {35, "window wider than 32752 pixels (ESC level 8 also: height beyond 16 bits)"},
+}};
+
+}  // namespace
+
+const char* DriverErrorMeaning(std::int32_t code) {
+    for (const ErrorMeaning& entry : kMeanings) {
+        if (entry.code == code) return entry.meaning;
+    }
+    return "unknown error";
+}
+
+std::string DescribeDriverError(std::int32_t code) {
+    return "error " + std::to_string(code) + " (" + DriverErrorMeaning(code) + ")";
+}
+
+}  // namespace tarnscan

@@ -1,0 +1,15 @@
+// What the driver's error codes mean, for messages a person reads.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tarnscan {
+
+// The meaning of a driver error code ("unknown error" for a code the driver does not define).
+const char* DriverErrorMeaning(std::int32_t code);
+
+// "error 22 (device error, or settings or scan start refused)".
+std::string DescribeDriverError(std::int32_t code);
+
+}  // namespace tarnscan

@@ -1,0 +1,104 @@
+// tarnscan: scans through the driver as a TWAIN data source does and writes image files.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "command_line.h"
+#include "device_report.h"
+#include "driver_library.h"
+#include "exit_codes.h"
+#include "image_writer.h"
+#include "interrupt.h"
+#include "scan_job.h"
+#include "scanner_session.h"
+#include "system.h"
+
+#ifndef TARNSCAN_VERSION
+#error "TARNSCAN_VERSION must be set by the build"
+#endif
+
+namespace {
+
+using namespace tarnscan;
+
+int Fail(int exitCode, const std::string& message) {
+    std::fprintf(stderr, "tarnscan: %s\n", message.c_str());
+    return exitCode;
+}
+
+// What can be refused before the scanner is touched.
+bool CheckOutput(const CommandLine& options, std::string& error) {
+    const ImageFileFormat format = ResolveFormat(options);
+    if (!WriterAvailable(format)) {
+        error = std::string("this build cannot write ") + FormatExtension(format) + " files; use --format pnm";
+        return false;
+    }
+    if (!options.batch && options.outputFile.empty() && os::IsTerminal(stdout)) {
+        error = "refusing to write image data to a terminal: give -o FILE or redirect standard output";
+        return false;
+    }
+    return true;
+}
+
+void PrintPaperSize(ScannerSession& session, ScanSource source) {
+    PaperSize size;
+    std::string error;
+    if (session.DetectedPaperSize(source, size, error)) {
+        std::printf("%-18s %.1f x %.1f mm (%.2f x %.2f in)\n", "paper size", size.widthMm, size.heightMm,
+                    size.widthMm / 25.4, size.heightMm / 25.4);
+    } else {
+        std::printf("%-18s unknown: %s\n", "paper size", error.c_str());
+    }
+}
+
+int Run(const CommandLine& options) {
+    if (options.WantsScan()) {
+        std::string error;
+        if (!CheckOutput(options, error)) return Fail(kExitUsage, error);
+    }
+    std::string error;
+    std::unique_ptr<ScannerStack> stack = ScannerStack::Load(options.device, options.driverPath, error);
+    if (!stack) return Fail(kExitDriverMissing, "cannot load the driver: " + error);
+    ScannerSession session(stack->Api());
+    if (!session.Open(error)) return Fail(kExitScannerNotReady, error);
+    if (options.info) PrintScannerInfo(session.Record(), stdout);
+    if (options.paperSize) PrintPaperSize(session, options.source);
+    if (!options.WantsScan()) return kExitSuccess;
+
+    if (!session.Prepare(options, error)) return Fail(kExitScanFailed, error);
+    if (options.focus) {
+        if (options.focus->automatic) std::fprintf(stderr, "tarnscan: focusing (about 20 seconds)...\n");
+        std::int32_t position = 0;
+        if (!session.Focus(*options.focus, position, error)) return Fail(kExitScanFailed, error);
+        std::fprintf(stderr, "tarnscan: focus position %d\n", static_cast<int>(position));
+    }
+    const bool showProgress = options.progress || os::IsTerminal(stderr);
+    return RunScanJob(options, session, showProgress, stderr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    tarnscan::ParseResult parsed = tarnscan::ParseCommandLine(arguments);
+    if (!parsed.Ok()) {
+        std::fprintf(stderr, "tarnscan: %s\nTry 'tarnscan --help' for more information.\n", parsed.error.c_str());
+        return tarnscan::kExitUsage;
+    }
+    const tarnscan::CommandLine& options = parsed.options;
+    if (options.help) {
+        std::fputs(tarnscan::UsageText(), stdout);
+        return tarnscan::kExitSuccess;
+    }
+    if (options.version) {
+        std::printf("tarnscan %s\n", TARNSCAN_VERSION);
+        return tarnscan::kExitSuccess;
+    }
+    if (options.listDevices) {
+        tarnscan::PrintSimulatorProfiles(stdout);
+        return tarnscan::kExitSuccess;
+    }
+    tarnscan::InstallInterruptHandler();
+    return Run(options);
+}

@@ -1,0 +1,109 @@
+#include "scan_job.h"
+
+#include <memory>
+#include <string>
+
+#include "batch_names.h"
+#include "exit_codes.h"
+#include "image_writer.h"
+#include "interrupt.h"
+#include "output_file.h"
+
+namespace tarnscan {
+
+namespace {
+
+class ScanJob {
+public:
+    ScanJob(const CommandLine& options, ScannerSession& session, bool showProgress, std::FILE* messages)
+        : options_(options), session_(session), progress_(messages), showProgress_(showProgress),
+          messages_(messages), format_(ResolveFormat(options)) {}
+
+    int Run() { return options_.batch ? RunBatch() : RunSinglePage(); }
+
+private:
+    int Report(int exitCode, const std::string& message) {
+        std::fprintf(messages_, "tarnscan: %s\n", message.c_str());
+        return exitCode;
+    }
+
+    int ExitCodeFor(PageOutcome outcome) {
+        switch (outcome) {
+            case PageOutcome::Complete: return kExitSuccess;
+            case PageOutcome::Cancelled: return kExitCancelled;
+            case PageOutcome::WriteFailed: return kExitOutputFailed;
+            case PageOutcome::ScanFailed: break;
+        }
+        return kExitScanFailed;
+    }
+
+    // Scans one page into `path` (empty: standard output). The file of an unfinished page is removed.
+    PageOutcome ScanInto(const std::string& path, const std::string& label, std::string& error) {
+        std::unique_ptr<OutputFile> output = OutputFile::Open(path, error);
+        if (!output) return PageOutcome::WriteFailed;
+        std::unique_ptr<ImageWriter> writer = CreateImageWriter(format_, output->Stream());
+        if (showProgress_) progress_.Start(label);
+        PageOutcome outcome =
+            session_.ScanPage(*writer, showProgress_ ? &progress_ : nullptr, InterruptRequested, error);
+        if (showProgress_) progress_.Finish();
+        if (outcome == PageOutcome::Complete && !output->Keep(error)) outcome = PageOutcome::WriteFailed;
+        if (outcome == PageOutcome::Cancelled) error = "cancelled; the page in progress was not kept";
+        return outcome;
+    }
+
+    int RunSinglePage() {
+        const bool fromFeeder = options_.source == ScanSource::Adf;
+        if (fromFeeder && !session_.Feed()) return Report(kExitFeederEmpty, "the document feeder is empty");
+        std::string error;
+        PageOutcome outcome = ScanInto(options_.outputFile, "Scanning", error);
+        if (fromFeeder) session_.Eject();
+        return outcome == PageOutcome::Complete ? kExitSuccess : Report(ExitCodeFor(outcome), error);
+    }
+
+    int RunBatch() {
+        std::string pattern = options_.batchPattern.empty() ? DefaultBatchPattern(FormatExtension(format_))
+                                                            : options_.batchPattern;
+        std::string error;
+        if (!CheckBatchPattern(pattern, error)) return Report(kExitUsage, error);
+        const bool fromFeeder = options_.source == ScanSource::Adf;
+        // A flatbed batch scans the page --batch-count times; a feeder batch runs until it is empty.
+        const std::uint32_t limit = options_.batchCount.value_or(fromFeeder ? UINT32_MAX : 1);
+        std::uint32_t written = 0;
+        int exitCode = kExitSuccess;
+        for (std::uint32_t page = 1; page <= limit; ++page) {
+            if (InterruptRequested()) {
+                exitCode = Report(kExitCancelled, "cancelled");
+                break;
+            }
+            if (fromFeeder && !session_.Feed()) {
+                if (written == 0) exitCode = Report(kExitFeederEmpty, "the document feeder is empty");
+                break;
+            }
+            const std::string name = BatchFileName(pattern, page);
+            PageOutcome outcome = ScanInto(name, "Page " + std::to_string(page), error);
+            if (fromFeeder) session_.Eject();
+            if (outcome != PageOutcome::Complete) {
+                exitCode = Report(ExitCodeFor(outcome), name + ": " + error);
+                break;
+            }
+            ++written;
+        }
+        std::fprintf(messages_, "tarnscan: %u page%s written\n", written, written == 1 ? "" : "s");
+        return exitCode;
+    }
+
+    const CommandLine& options_;
+    ScannerSession& session_;
+    ProgressBar progress_;
+    bool showProgress_;
+    std::FILE* messages_;
+    ImageFileFormat format_;
+};
+
+}  // namespace
+
+int RunScanJob(const CommandLine& options, ScannerSession& session, bool showProgress, std::FILE* messages) {
+    return ScanJob(options, session, showProgress, messages).Run();
+}
+
+}  // namespace tarnscan

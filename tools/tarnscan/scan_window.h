@@ -1,0 +1,34 @@
+// The scan window: the area asked for in millimetres, fitted into the scanner's area and given
+// in the units each engine reads.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "command_line.h"
+
+namespace tarnscan {
+
+// The scanner's area for the selected source, in hundredths of an inch.
+struct AreaSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+struct ScanWindow {
+    // At the scan resolution: the ESC engine reads these.
+    std::uint32_t leftPixels = 0;
+    std::uint32_t topPixels = 0;
+    std::uint32_t widthPixels = 0;
+    std::uint32_t heightPixels = 0;
+    // In hundredths of an inch: the FS engine computes its origin from these.
+    std::uint32_t left = 0;
+    std::uint32_t top = 0;
+};
+
+// A window that reaches past the area is cut at the area's edge. Fails with a message when the
+// window starts outside the area or holds no pixel.
+bool ComputeScanWindow(const AreaRequest& request, AreaSize area, std::uint16_t dpi, ScanWindow& window,
+                       std::string& error);
+
+}  // namespace tarnscan

@@ -1,0 +1,177 @@
+#include "scanner_session.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include "error_text.h"
+#include "scan_settings.h"
+
+namespace tarnscan {
+
+namespace {
+
+// Layout 1: rows top-down, colour in the scanner's order (R, G, B), which is what PNG, TIFF and
+// PNM store. Both engines deliver it unchanged for this layout.
+constexpr std::uint32_t kLayoutTopDownScannerOrder = 1;
+// AcquireInfo status on the first PMAcquireImage: use the driver's standard 65280-byte block buffer.
+constexpr std::uint32_t kUseStandardBlockBuffer = 3;
+constexpr std::uint32_t kStatusOk = 1;
+// Bytes asked for per PMAcquireImage call: a few rows, never the page.
+constexpr std::size_t kTransferBytes = 256 * 1024;
+constexpr double kMillimetresPerInch = 25.4;
+constexpr std::uint16_t kFsEngineKind = 3;
+constexpr std::int32_t kFocusFailed = -100;
+
+}  // namespace
+
+std::string ScannerSession::DriverError() const { return DescribeDriverError(api_.getScanError()); }
+
+bool ScannerSession::Open(std::string& error) {
+    if (api_.openScanner(&record_) != 0) return true;
+    const std::int32_t code = api_.getScanError();
+    if (code == 0) {
+        // The driver loads inert when the port reports the scanner not ready.
+        error = "the scanner is not ready: it does not answer (is it switched on and connected?)";
+    } else {
+        error = "cannot open the scanner: " + DescribeDriverError(code) + " (is it switched on and connected?)";
+    }
+    return false;
+}
+
+bool ScannerSession::SelectSource(ScanSource source, std::string& error) {
+    const std::uint32_t kind = record_.optionKind;
+    if (source == ScanSource::Adf && kind != TARNWICK_OPTION_ADF) {
+        error = "this scanner has no document feeder (--source ADF)";
+        return false;
+    }
+    if (source == ScanSource::Transparency && kind != TARNWICK_OPTION_TPU) {
+        error = "this scanner has no transparency unit (--source Transparency)";
+        return false;
+    }
+    // Scanners without an option unit have nothing to switch.
+    if (kind == TARNWICK_OPTION_NONE) return true;
+    if (api_.enableOption(AreaSelectFor(source)) == 0) {
+        error = "the scanner refused to switch the option unit: " + DriverError();
+        return false;
+    }
+    return true;
+}
+
+bool ScannerSession::Prepare(const CommandLine& options, std::string& error) {
+    if (options.resolution < record_.lowResolution || options.resolution > record_.highResolution) {
+        error = "--resolution " + std::to_string(options.resolution) + " is outside the scanner's range " +
+                std::to_string(record_.lowResolution) + ".." + std::to_string(record_.highResolution) + " dpi";
+        return false;
+    }
+    if (!SelectSource(options.source, error)) return false;
+    ScanWindow window;
+    if (!ComputeScanWindow(options.area, SourceArea(record_, options.source), options.resolution, window, error)) {
+        return false;
+    }
+    ApplyScanSettings(options, window, record_);
+    kind_ = PixelKindFor(options.mode);
+    return true;
+}
+
+bool ScannerSession::Focus(const FocusRequest& request, std::int32_t& position, std::string& error) {
+    position = api_.setFocus(request.automatic ? 1 : 0, request.position);
+    if (position == kFocusFailed) {
+        error = "focusing failed";
+        return false;
+    }
+    return true;
+}
+
+bool ScannerSession::DetectedPaperSize(ScanSource source, PaperSize& size, std::string& error) {
+    // Selectors: 2 the flatbed, 0 the feeder, 1 the transparency unit.
+    const std::uint32_t which = source == ScanSource::Flatbed ? 2 : source == ScanSource::Adf ? 0 : 1;
+    constexpr std::uint32_t kUntouched = std::numeric_limits<std::uint32_t>::max();
+    std::uint32_t width = kUntouched;
+    std::uint32_t height = kUntouched;
+    const std::int32_t code = api_.getScanPaperSize(which, &width, &height);
+    if (code != 0) {
+        error = "the paper size could not be read: " + DescribeDriverError(code);
+        return false;
+    }
+    if (width == kUntouched || height == kUntouched) {
+        error = "the scanner reports no paper size for this source";
+        return false;
+    }
+    // The FS engine answers in 1/100 inch, the ESC engine in pixels at the top resolution.
+    const double unitsPerInch = record_.engineKind == kFsEngineKind ? 100.0 : record_.highResolution;
+    if (unitsPerInch <= 0) {
+        error = "the scanner reports no top resolution to measure the paper size with";
+        return false;
+    }
+    size.widthMm = width * kMillimetresPerInch / unitsPerInch;
+    size.heightMm = height * kMillimetresPerInch / unitsPerInch;
+    return true;
+}
+
+PageOutcome ScannerSession::ScanPage(ImageWriter& writer, ProgressBar* progress,
+                                     const std::function<bool()>& cancelRequested, std::string& error) {
+    AcquireInfo info{};
+    api_.initAcquire(kLayoutTopDownScannerOrder, progress != nullptr ? &ProgressBar::Callback : nullptr, &info);
+    if (info.status != kStatusOk) {
+        error = "the scanner refused the page settings: " + DriverError();
+        return PageOutcome::ScanFailed;
+    }
+    const ImageFormat format{info.pixelsPerLine, info.imageLines, kind_, record_.resolution};
+    const std::size_t bytesPerLine = info.bytesPerLine;
+    if (bytesPerLine < RowBytes(format) || format.height == 0) {
+        error = "the driver announced a page it cannot deliver (" + std::to_string(bytesPerLine) +
+                " bytes per line, " + std::to_string(format.height) + " lines)";
+        return PageOutcome::ScanFailed;
+    }
+    if (!writer.Begin(format)) {
+        error = writer.Error();
+        return PageOutcome::WriteFailed;
+    }
+    const std::size_t linesPerCall = std::clamp<std::size_t>(kTransferBytes / bytesPerLine, 1, 0xFFFF);
+    std::vector<std::uint8_t> buffer(linesPerCall * bytesPerLine);
+    info.status = kUseStandardBlockBuffer;
+    std::uint32_t rowsDone = 0;
+    bool scanStarted = false;
+    while (rowsDone < format.height) {
+        if (cancelRequested()) {
+            // Only a scan that has started has anything to cancel.
+            if (scanStarted) api_.abortScan();
+            return PageOutcome::Cancelled;
+        }
+        scanStarted = true;
+        api_.acquireImage(buffer.data(), static_cast<std::uint32_t>(buffer.size()), &info);
+        if (info.status != kStatusOk) {
+            error = "the scan failed after " + std::to_string(rowsDone) + " of " + std::to_string(format.height) +
+                    " lines: " + DriverError();
+            return PageOutcome::ScanFailed;
+        }
+        const std::uint32_t rows =
+            std::min({info.linesDelivered, static_cast<std::uint32_t>(linesPerCall), format.height - rowsDone});
+        for (std::uint32_t i = 0; i < rows; ++i) {
+            if (!writer.WriteRow(buffer.data() + i * bytesPerLine)) {
+                error = writer.Error();
+                api_.abortScan();
+                return PageOutcome::WriteFailed;
+            }
+        }
+        rowsDone += rows;
+        if (rows == 0 && info.pageComplete == 0) {
+            error = "the driver delivered no lines";
+            return PageOutcome::ScanFailed;
+        }
+        if (info.pageComplete != 0) break;
+    }
+    if (rowsDone < format.height) {
+        error = "the driver ended the page after " + std::to_string(rowsDone) + " of " +
+                std::to_string(format.height) + " lines";
+        return PageOutcome::ScanFailed;
+    }
+    if (!writer.Finish()) {
+        error = writer.Error();
+        return PageOutcome::WriteFailed;
+    }
+    return PageOutcome::Complete;
+}
+
+}  // namespace tarnscan

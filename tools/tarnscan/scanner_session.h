@@ -1,0 +1,69 @@
+// The data source's side of one open scanner: it owns the ScannerRecord and the AcquireInfo and
+// drives the driver's exports through a page.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "command_line.h"
+#include "driver_library.h"
+#include "image_format.h"
+#include "image_writer.h"
+#include "progress_bar.h"
+#include "scan_window.h"
+#include "tarnwick/record.h"
+
+namespace tarnscan {
+
+enum class PageOutcome {
+    Complete,
+    Cancelled,     // Ctrl+C: the driver cancelled the page; the scanner stays usable
+    ScanFailed,    // the driver reported an error
+    WriteFailed,   // the image file could not be written; the page was cancelled
+};
+
+struct PaperSize {
+    double widthMm = 0;
+    double heightMm = 0;
+};
+
+class ScannerSession {
+public:
+    explicit ScannerSession(const DriverApi& api) : api_(api) {}
+
+    // PMOpenScanner. On failure `error` says what a person should know.
+    bool Open(std::string& error);
+    const ScannerRecord& Record() const { return record_; }
+
+    // Switches to the source (PMEnableOption where the scanner has an option unit), computes the
+    // window and fills the record's settings.
+    bool Prepare(const CommandLine& options, std::string& error);
+
+    // PMSetFocus with the prepared settings; `position` receives the focus position.
+    bool Focus(const FocusRequest& request, std::int32_t& position, std::string& error);
+
+    // PMGetScanPaperSize for the source; false with a message when the scanner reports none.
+    bool DetectedPaperSize(ScanSource source, PaperSize& size, std::string& error);
+
+    // Scans one page with the prepared settings into `writer`, row by row. `progress` may be null.
+    // `cancelRequested` is asked before every transfer; when it says yes the page is cancelled
+    // through the driver (PMAbortScan) and the scanner is left ready for the next page.
+    PageOutcome ScanPage(ImageWriter& writer, ProgressBar* progress, const std::function<bool()>& cancelRequested,
+                         std::string& error);
+
+    bool Feed() { return api_.feed(0) != 0; }
+    bool Eject() { return api_.eject(0) != 0; }
+
+    // "error N (meaning)" for the driver's current error code.
+    std::string DriverError() const;
+
+private:
+    bool SelectSource(ScanSource source, std::string& error);
+
+    const DriverApi& api_;
+    ScannerRecord record_{};
+    PixelKind kind_ = PixelKind::Rgb24;
+};
+
+}  // namespace tarnscan

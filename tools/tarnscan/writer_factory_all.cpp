@@ -1,0 +1,17 @@
+// Builds with libpng and libtiff: every format.
+#include "image_writer.h"
+
+namespace tarnscan {
+
+bool WriterAvailable(ImageFileFormat) { return true; }
+
+std::unique_ptr<ImageWriter> CreateImageWriter(ImageFileFormat format, std::FILE* file) {
+    switch (format) {
+        case ImageFileFormat::Png: return MakePngWriter(file);
+        case ImageFileFormat::Tiff: return MakeTiffWriter(file);
+        case ImageFileFormat::Pnm: break;
+    }
+    return MakePnmWriter(file);
+}
+
+}  // namespace tarnscan

@@ -1,0 +1,12 @@
+// Builds without libpng and libtiff (win32): PNM only.
+#include "image_writer.h"
+
+namespace tarnscan {
+
+bool WriterAvailable(ImageFileFormat format) { return format == ImageFileFormat::Pnm; }
+
+std::unique_ptr<ImageWriter> CreateImageWriter(ImageFileFormat format, std::FILE* file) {
+    return WriterAvailable(format) ? MakePnmWriter(file) : nullptr;
+}
+
+}  // namespace tarnscan
