@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "resource_ids.h"
@@ -22,7 +23,9 @@ public:
     bool Read(std::uint8_t* buffer, std::size_t count) override {
         readSizes.push_back(count);
         if (readSizes.size() == failReadNumber) return false;
-        for (std::size_t i = 0; i < count && position_ < reply_.size(); ++i) buffer[i] = reply_[position_++];
+        const std::size_t available = std::min(count, reply_.size() - position_);
+        std::copy_n(reply_.begin() + static_cast<std::ptrdiff_t>(position_), available, buffer);
+        position_ += available;
         return true;
     }
 
@@ -37,9 +40,10 @@ private:
 };
 
 std::vector<std::uint8_t> Reply(std::uint8_t first, std::size_t length, std::uint8_t adf, std::uint8_t tpu) {
-    std::vector<std::uint8_t> reply = {first, 0x00, static_cast<std::uint8_t>(length & 0xFF),
-                                       static_cast<std::uint8_t>(length >> 8)};
-    reply.resize(4 + length, 0);
+    std::vector<std::uint8_t> reply(4 + length, 0);
+    reply[0] = first;
+    reply[2] = static_cast<std::uint8_t>(length & 0xFF);
+    reply[3] = static_cast<std::uint8_t>(length >> 8);
     if (length > 1) reply[4 + 1] = adf;
     if (length > 6) reply[4 + 6] = tpu;
     return reply;
