@@ -32,9 +32,9 @@ TEST_F(DefaultScannersTest, NamesThisScannerOnlyWhenDescriptionAndInterfaceMatch
         std::uint32_t interfaceCode;
         bool names;
     };
-    for (const Case& c : {Case{"Model 9000 Scanner", 4, true}, Case{"Model 9000 Scanner", 2, false},
-                          Case{"model 9000 scanner", 4, false}, Case{"Model 9000 Scanner ", 4, false},
-                          Case{"", 4, false}}) {
+    for (const Case& c :
+         {Case{"Model 9000 Scanner", 4, true}, Case{"Model 9000 Scanner", 2, false},
+          Case{"model 9000 scanner", 4, false}, Case{"Model 9000 Scanner ", 4, false}, Case{"", 4, false}}) {
         Store(kBrevant, c.selection, c.interfaceCode);
         Store(kHalvane, c.selection, c.interfaceCode);
         Load(true);
@@ -94,8 +94,8 @@ TEST_F(DefaultScannersTest, AbsentHalvaneIsNeitherReadNorWritten) {
     EXPECT_FALSE(scanners_.Halvane().Names(kScanner));
     store_.writes.clear();
     scanners_.Apply(store_);
-    EXPECT_EQ(store_.writes, (std::vector<MemoryStore::Name>{{kBrevant, "SelectedScanner"},
-                                                             {kBrevant, "PrimaryInterface"}}));
+    EXPECT_EQ(store_.writes,
+              (std::vector<MemoryStore::Name>{{kBrevant, "SelectedScanner"}, {kBrevant, "PrimaryInterface"}}));
 }
 
 TEST_F(DefaultScannersTest, AutoSearchChoiceOutlivesAReload) {

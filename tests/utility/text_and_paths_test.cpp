@@ -8,8 +8,12 @@ namespace {
 using namespace ostrel;
 
 // Shift-JIS lead bytes.
-bool JapaneseLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
-bool NoLeadByte(unsigned char) { return false; }
+bool JapaneseLeadByte(unsigned char byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+bool NoLeadByte(unsigned char) {
+    return false;
+}
 
 TEST(ScannerText, DescriptionsUpTo79BytesStayWhole) {
     const std::string exact(79, 'a');

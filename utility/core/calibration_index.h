@@ -1,10 +1,10 @@
 #pragma once
 
-#include "settings_store.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "settings_store.h"
 
 namespace ostrel {
 
@@ -47,4 +47,4 @@ enum ScrollRequest : unsigned {
 // dialog neither redraws nor moves the thumb). Thumb positions are clamped to 0-20.
 std::optional<int> ScrolledIndex(int index, unsigned request, int thumbPosition);
 
-} // namespace ostrel
+}  // namespace ostrel

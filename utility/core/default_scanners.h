@@ -1,10 +1,10 @@
 #pragma once
 
-#include "interface_code.h"
-#include "settings_store.h"
-
 #include <cstdint>
 #include <string>
+
+#include "interface_code.h"
+#include "settings_store.h"
 
 namespace ostrel {
 
@@ -51,4 +51,4 @@ private:
     std::uint32_t halvaneAutoSearch_ = 0;
 };
 
-} // namespace ostrel
+}  // namespace ostrel

@@ -4,8 +4,7 @@
 
 namespace ostrel {
 
-GammaCurve BuildGammaCurve(double gamma)
-{
+GammaCurve BuildGammaCurve(double gamma) {
     constexpr double kInverseFullScale = 0.00392156862745098;
     GammaCurve curve{};
     for (std::size_t level = 0; level < curve.size(); ++level) {
@@ -15,4 +14,4 @@ GammaCurve BuildGammaCurve(double gamma)
     return curve;
 }
 
-} // namespace ostrel
+}  // namespace ostrel

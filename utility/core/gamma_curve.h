@@ -12,4 +12,4 @@ using GammaCurve = std::array<std::uint8_t, 256>;
 // constant 1/255 the scanning software expects, so that its files compare byte for byte.
 GammaCurve BuildGammaCurve(double gamma);
 
-} // namespace ostrel
+}  // namespace ostrel

@@ -4,8 +4,7 @@
 
 namespace ostrel {
 
-std::uint32_t InterfaceCode(std::uint32_t hardwareConfiguration, std::uint32_t deviceType)
-{
+std::uint32_t InterfaceCode(std::uint32_t hardwareConfiguration, std::uint32_t deviceType) {
     constexpr std::uint32_t kSubtype1394 = 2;
     if (hardwareConfiguration == kInterfaceScsi && (deviceType & 0xFFFFu) == kSubtype1394) {
         return kInterface1394;
@@ -13,18 +12,17 @@ std::uint32_t InterfaceCode(std::uint32_t hardwareConfiguration, std::uint32_t d
     return hardwareConfiguration;
 }
 
-int InterfaceStringId(std::uint32_t interfaceCode)
-{
+int InterfaceStringId(std::uint32_t interfaceCode) {
     switch (interfaceCode) {
-    case kInterfaceScsi:
-        return IDS_INTERFACE_SCSI;
-    case kInterfaceUsb:
-        return IDS_INTERFACE_USB;
-    case kInterface1394:
-        return IDS_INTERFACE_1394;
-    default:
-        return IDS_UNIDENTIFIED;
+        case kInterfaceScsi:
+            return IDS_INTERFACE_SCSI;
+        case kInterfaceUsb:
+            return IDS_INTERFACE_USB;
+        case kInterface1394:
+            return IDS_INTERFACE_1394;
+        default:
+            return IDS_UNIDENTIFIED;
     }
 }
 
-} // namespace ostrel
+}  // namespace ostrel

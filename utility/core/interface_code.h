@@ -17,4 +17,4 @@ std::uint32_t InterfaceCode(std::uint32_t hardwareConfiguration, std::uint32_t d
 // The string resource that names the interface code.
 int InterfaceStringId(std::uint32_t interfaceCode);
 
-} // namespace ostrel
+}  // namespace ostrel

@@ -1,8 +1,8 @@
 #include "option_query.h"
 
-#include "../resource_ids.h"
-
 #include <array>
+
+#include "../resource_ids.h"
 
 namespace ostrel {
 
@@ -14,15 +14,13 @@ constexpr std::uint8_t kInstalledBit = 0x80;
 constexpr std::size_t kAdfStatusOffset = 1;
 constexpr std::size_t kTpuStatusOffset = 6;
 
-bool BitSet(const std::uint8_t* data, std::size_t length, std::size_t offset)
-{
+bool BitSet(const std::uint8_t* data, std::size_t length, std::size_t offset) {
     return offset < length && (data[offset] & kInstalledBit) != 0;
 }
 
-} // namespace
+}  // namespace
 
-int OptionStringId(const std::uint8_t* data, std::size_t length)
-{
+int OptionStringId(const std::uint8_t* data, std::size_t length) {
     if (BitSet(data, length, kAdfStatusOffset)) {
         return IDS_OPTION_ADF;
     }
@@ -32,8 +30,7 @@ int OptionStringId(const std::uint8_t* data, std::size_t length)
     return IDS_OPTION_NONE;
 }
 
-std::optional<int> QueryOptionStringId(RawDevice& device)
-{
+std::optional<int> QueryOptionStringId(RawDevice& device) {
     const std::uint8_t request[] = {kEsc, 'f'};
     if (!device.Write(request, sizeof request)) {
         return std::nullopt;
@@ -53,4 +50,4 @@ std::optional<int> QueryOptionStringId(RawDevice& device)
     return OptionStringId(data, length);
 }
 
-} // namespace ostrel
+}  // namespace ostrel

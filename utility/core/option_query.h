@@ -28,4 +28,4 @@ std::optional<int> QueryOptionStringId(RawDevice& device);
 // unit (data byte 6, bit 7), else none. Bytes the reply did not carry count as clear.
 int OptionStringId(const std::uint8_t* data, std::size_t length);
 
-} // namespace ostrel
+}  // namespace ostrel

@@ -2,8 +2,7 @@
 
 namespace ostrel {
 
-std::string ShortenDescription(std::string description, LeadBytePredicate isLeadByte)
-{
+std::string ShortenDescription(std::string description, LeadBytePredicate isLeadByte) {
     std::size_t length = 0;
     while (length < description.size()) {
         const std::size_t step = isLeadByte(static_cast<unsigned char>(description[length])) ? 2 : 1;
@@ -16,4 +15,4 @@ std::string ShortenDescription(std::string description, LeadBytePredicate isLead
     return description;
 }
 
-} // namespace ostrel
+}  // namespace ostrel

@@ -15,4 +15,4 @@ using LeadBytePredicate = bool (*)(unsigned char byte);
 // two-byte character, so that an overlong description still names the scanner consistently.
 std::string ShortenDescription(std::string description, LeadBytePredicate isLeadByte);
 
-} // namespace ostrel
+}  // namespace ostrel

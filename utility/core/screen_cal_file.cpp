@@ -1,8 +1,8 @@
 #include "screen_cal_file.h"
 
-#include "gamma_curve.h"
-
 #include <algorithm>
+
+#include "gamma_curve.h"
 
 namespace ostrel {
 
@@ -19,10 +19,9 @@ constexpr std::size_t kTrailerOffset = kCurveOffset + kCurveCount * kCurveSize;
 constexpr std::array<std::size_t, 6> kFieldSizes = {kNameFieldSize, kTextFieldSize, kCurveSize,
                                                     kCurveSize,     kCurveSize,     kTrailerSize};
 
-} // namespace
+}  // namespace
 
-ScreenCalBytes BuildScreenCalFile(double gamma, std::string_view text)
-{
+ScreenCalBytes BuildScreenCalFile(double gamma, std::string_view text) {
     ScreenCalBytes bytes{};
     std::copy(kName.begin(), kName.end(), bytes.begin());
     const std::size_t textLength = std::min(text.size(), kTextFieldSize - 1);
@@ -38,8 +37,7 @@ ScreenCalBytes BuildScreenCalFile(double gamma, std::string_view text)
     return bytes;
 }
 
-int WriteScreenCalFile(CalFileWriter& writer, double gamma, std::string_view text)
-{
+int WriteScreenCalFile(CalFileWriter& writer, double gamma, std::string_view text) {
     const ScreenCalBytes bytes = BuildScreenCalFile(gamma, text);
     if (!writer.Create()) {
         return kScreenCalNotCreated;
@@ -57,4 +55,4 @@ int WriteScreenCalFile(CalFileWriter& writer, double gamma, std::string_view tex
     return kScreenCalWritten;
 }
 
-} // namespace ostrel
+}  // namespace ostrel

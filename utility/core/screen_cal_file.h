@@ -44,4 +44,4 @@ inline constexpr int kScreenCalShortWrite = -3;
 // partial file, so that the scanning software never reads a truncated curve.
 int WriteScreenCalFile(CalFileWriter& writer, double gamma, std::string_view text);
 
-} // namespace ostrel
+}  // namespace ostrel

@@ -19,4 +19,4 @@ public:
     virtual bool WriteText(const char* key, const char* name, std::string_view text) = 0;
 };
 
-} // namespace ostrel
+}  // namespace ostrel

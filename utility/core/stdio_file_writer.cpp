@@ -6,20 +6,17 @@ namespace ostrel {
 
 StdioFileWriter::StdioFileWriter(std::string path) : path_(std::move(path)) {}
 
-StdioFileWriter::~StdioFileWriter()
-{
+StdioFileWriter::~StdioFileWriter() {
     Close();
 }
 
-bool StdioFileWriter::Create()
-{
+bool StdioFileWriter::Create() {
     Close();
     file_ = std::fopen(path_.c_str(), "wb");
     return file_ != nullptr;
 }
 
-std::size_t StdioFileWriter::Write(const std::uint8_t* bytes, std::size_t count)
-{
+std::size_t StdioFileWriter::Write(const std::uint8_t* bytes, std::size_t count) {
     if (file_ == nullptr) {
         return 0;
     }
@@ -28,17 +25,15 @@ std::size_t StdioFileWriter::Write(const std::uint8_t* bytes, std::size_t count)
     return std::fflush(file_) == 0 ? written : 0;
 }
 
-void StdioFileWriter::Close()
-{
+void StdioFileWriter::Close() {
     if (file_ != nullptr) {
         std::fclose(file_);
         file_ = nullptr;
     }
 }
 
-void StdioFileWriter::Remove()
-{
+void StdioFileWriter::Remove() {
     std::remove(path_.c_str());
 }
 
-} // namespace ostrel
+}  // namespace ostrel

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "screen_cal_file.h"
-
 #include <cstdio>
 #include <string>
+
+#include "screen_cal_file.h"
 
 namespace ostrel {
 
@@ -26,4 +26,4 @@ private:
     std::FILE* file_ = nullptr;
 };
 
-} // namespace ostrel
+}  // namespace ostrel

@@ -2,8 +2,7 @@
 
 namespace ostrel {
 
-std::optional<std::string> HalvaneProgramPath(std::string_view windowsDirectory, std::string_view program)
-{
+std::optional<std::string> HalvaneProgramPath(std::string_view windowsDirectory, std::string_view program) {
     if (windowsDirectory.size() + program.size() > kMaxHalvanePathLength) {
         return std::nullopt;
     }
@@ -12,8 +11,7 @@ std::optional<std::string> HalvaneProgramPath(std::string_view windowsDirectory,
     return path;
 }
 
-std::optional<ScreenCalPaths> ScreenCalPathsFor(std::string_view windowsDirectory)
-{
+std::optional<ScreenCalPaths> ScreenCalPathsFor(std::string_view windowsDirectory) {
     ScreenCalPaths paths;
     paths.twainDirectory = std::string(windowsDirectory) + "\\TWAIN";
     paths.calibrationDirectory = paths.twainDirectory + "\\CALIBRAT";
@@ -24,4 +22,4 @@ std::optional<ScreenCalPaths> ScreenCalPathsFor(std::string_view windowsDirector
     return paths;
 }
 
-} // namespace ostrel
+}  // namespace ostrel

@@ -26,4 +26,4 @@ struct ScreenCalPaths {
 // when the file path would be longer than the file functions accept.
 std::optional<ScreenCalPaths> ScreenCalPathsFor(std::string_view windowsDirectory);
 
-} // namespace ostrel
+}  // namespace ostrel

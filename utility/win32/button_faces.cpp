@@ -22,7 +22,9 @@ void DeleteFace(HBITMAP& face) {
 
 }  // namespace
 
-ButtonFaces::~ButtonFaces() { Delete(); }
+ButtonFaces::~ButtonFaces() {
+    Delete();
+}
 
 void ButtonFaces::Load(HINSTANCE module) {
     Delete();
@@ -43,8 +45,8 @@ void ButtonFaces::Draw(const DRAWITEMSTRUCT& item) const {
     if (source == nullptr) return;
     HGDIOBJ previous = SelectObject(source, face);
     const RECT& target = item.rcItem;
-    StretchBlt(item.hDC, target.left, target.top, target.right - target.left, target.bottom - target.top, source, 0,
-               0, kFaceSize, kFaceSize, SRCCOPY);
+    StretchBlt(item.hDC, target.left, target.top, target.right - target.left, target.bottom - target.top, source, 0, 0,
+               kFaceSize, kFaceSize, SRCCOPY);
     SelectObject(source, previous);
     DeleteDC(source);
 }

@@ -8,9 +8,13 @@ HINSTANCE module_ = nullptr;
 
 }  // namespace
 
-HINSTANCE OstrelModule() { return module_; }
+HINSTANCE OstrelModule() {
+    return module_;
+}
 
-void SetOstrelModule(HINSTANCE module) { module_ = module; }
+void SetOstrelModule(HINSTANCE module) {
+    module_ = module;
+}
 
 std::wstring LoadWideText(UINT id) {
     // With a zero length LoadStringW hands out a read-only pointer to the resource text.

@@ -19,8 +19,8 @@ std::string HeaderText() {
     constexpr UINT kJapaneseCodePage = 932;
     const std::wstring text = LoadWideText(IDS_SCREEN_TEXT);
     char converted[kTextFieldSize] = {};
-    const int length = WideCharToMultiByte(kJapaneseCodePage, 0, text.c_str(), static_cast<int>(text.size()),
-                                           converted, sizeof converted - 1, nullptr, nullptr);
+    const int length = WideCharToMultiByte(kJapaneseCodePage, 0, text.c_str(), static_cast<int>(text.size()), converted,
+                                           sizeof converted - 1, nullptr, nullptr);
     return length > 0 ? std::string(converted, static_cast<std::size_t>(length)) : std::string();
 }
 

@@ -32,7 +32,9 @@ private:
 
 }  // namespace
 
-StillImage::~StillImage() { Release(); }
+StillImage::~StillImage() {
+    Release();
+}
 
 bool StillImage::Create() {
     Release();

@@ -29,7 +29,9 @@ DefaultScanners defaultScanners;
 constexpr UINT kPageDescriptionSize = 48;
 static_assert(offsetof(PROPSHEETPAGEA, pszHeaderSubTitle) + sizeof(LPCSTR) == kPageDescriptionSize);
 
-bool IsLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
+bool IsLeadByte(unsigned char byte) {
+    return IsDBCSLeadByte(byte) != FALSE;
+}
 
 std::string AnsiDescription(const wchar_t* description) {
     if (description == nullptr) return std::string();

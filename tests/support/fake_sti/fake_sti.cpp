@@ -52,23 +52,35 @@ HRESULT STDMETHODCALLTYPE DeviceQueryInterface(IStiDevice*, REFIID, LPVOID* obje
     *object = nullptr;
     return E_NOINTERFACE;
 }
-ULONG STDMETHODCALLTYPE DeviceAddRef(IStiDevice*) { return 2; }
+ULONG STDMETHODCALLTYPE DeviceAddRef(IStiDevice*) {
+    return 2;
+}
 ULONG STDMETHODCALLTYPE DeviceRelease(IStiDevice*) {
     ++log.devicesReleased;
     return 0;
 }
-HRESULT STDMETHODCALLTYPE DeviceInitialize(IStiDevice*, HINSTANCE, LPCWSTR, DWORD, DWORD) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE DeviceGetCapabilities(IStiDevice*, PSTI_DEV_CAPS) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE DeviceGetStatus(IStiDevice*, PSTI_DEVICE_STATUS) { return E_NOTIMPL; }
+HRESULT STDMETHODCALLTYPE DeviceInitialize(IStiDevice*, HINSTANCE, LPCWSTR, DWORD, DWORD) {
+    return E_NOTIMPL;
+}
+HRESULT STDMETHODCALLTYPE DeviceGetCapabilities(IStiDevice*, PSTI_DEV_CAPS) {
+    return E_NOTIMPL;
+}
+HRESULT STDMETHODCALLTYPE DeviceGetStatus(IStiDevice*, PSTI_DEVICE_STATUS) {
+    return E_NOTIMPL;
+}
 HRESULT STDMETHODCALLTYPE DeviceReset(IStiDevice*) {
     ++log.resets;
     return S_OK;
 }
-HRESULT STDMETHODCALLTYPE DeviceDiagnostic(IStiDevice*, LPSTI_DIAG) { return E_NOTIMPL; }
+HRESULT STDMETHODCALLTYPE DeviceDiagnostic(IStiDevice*, LPSTI_DIAG) {
+    return E_NOTIMPL;
+}
 HRESULT STDMETHODCALLTYPE DeviceEscape(IStiDevice*, STI_RAW_CONTROL_CODE, LPVOID, DWORD, LPVOID, DWORD, LPDWORD) {
     return E_NOTIMPL;
 }
-HRESULT STDMETHODCALLTYPE DeviceGetLastError(IStiDevice*, LPDWORD) { return E_NOTIMPL; }
+HRESULT STDMETHODCALLTYPE DeviceGetLastError(IStiDevice*, LPDWORD) {
+    return E_NOTIMPL;
+}
 HRESULT STDMETHODCALLTYPE DeviceLock(IStiDevice*, DWORD timeout) {
     ++log.locks;
     log.lastLockTimeout = timeout;
@@ -99,19 +111,46 @@ HRESULT STDMETHODCALLTYPE DeviceRawWriteData(IStiDevice*, LPVOID buffer, DWORD c
     }
     return S_OK;
 }
-HRESULT STDMETHODCALLTYPE DeviceRawCommand(IStiDevice*, LPVOID, LPDWORD, LPOVERLAPPED) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE DeviceRawWriteCommand(IStiDevice*, LPVOID, DWORD, LPOVERLAPPED) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE DeviceSubscribe(IStiDevice*, LPSTISUBSCRIBE) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE DeviceGetLastNotificationData(IStiDevice*, LPSTINOTIFY) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE DeviceUnSubscribe(IStiDevice*) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE DeviceGetLastErrorInfo(IStiDevice*, STI_ERROR_INFO*) { return E_NOTIMPL; }
+HRESULT STDMETHODCALLTYPE DeviceRawCommand(IStiDevice*, LPVOID, LPDWORD, LPOVERLAPPED) {
+    return E_NOTIMPL;
+}
+HRESULT STDMETHODCALLTYPE DeviceRawWriteCommand(IStiDevice*, LPVOID, DWORD, LPOVERLAPPED) {
+    return E_NOTIMPL;
+}
+HRESULT STDMETHODCALLTYPE DeviceSubscribe(IStiDevice*, LPSTISUBSCRIBE) {
+    return E_NOTIMPL;
+}
+HRESULT STDMETHODCALLTYPE DeviceGetLastNotificationData(IStiDevice*, LPSTINOTIFY) {
+    return E_NOTIMPL;
+}
+HRESULT STDMETHODCALLTYPE DeviceUnSubscribe(IStiDevice*) {
+    return E_NOTIMPL;
+}
+HRESULT STDMETHODCALLTYPE DeviceGetLastErrorInfo(IStiDevice*, STI_ERROR_INFO*) {
+    return E_NOTIMPL;
+}
 
 IStiDeviceVtbl deviceVtbl = {
-    DeviceQueryInterface, DeviceAddRef,       DeviceRelease,         DeviceInitialize,
-    DeviceGetCapabilities, DeviceGetStatus,   DeviceReset,           DeviceDiagnostic,
-    DeviceEscape,          DeviceGetLastError, DeviceLock,           DeviceUnlock,
-    DeviceRawReadData,     DeviceRawWriteData, DeviceRawCommand,     DeviceRawWriteCommand,
-    DeviceSubscribe,       DeviceGetLastNotificationData, DeviceUnSubscribe, DeviceGetLastErrorInfo,
+    DeviceQueryInterface,
+    DeviceAddRef,
+    DeviceRelease,
+    DeviceInitialize,
+    DeviceGetCapabilities,
+    DeviceGetStatus,
+    DeviceReset,
+    DeviceDiagnostic,
+    DeviceEscape,
+    DeviceGetLastError,
+    DeviceLock,
+    DeviceUnlock,
+    DeviceRawReadData,
+    DeviceRawWriteData,
+    DeviceRawCommand,
+    DeviceRawWriteCommand,
+    DeviceSubscribe,
+    DeviceGetLastNotificationData,
+    DeviceUnSubscribe,
+    DeviceGetLastErrorInfo,
 };
 IStiDevice device = {&deviceVtbl};
 
@@ -121,14 +160,22 @@ HRESULT STDMETHODCALLTYPE StiQueryInterface(IStillImageW*, REFIID, LPVOID* objec
     *object = nullptr;
     return E_NOINTERFACE;
 }
-ULONG STDMETHODCALLTYPE StiAddRef(IStillImageW*) { return 2; }
+ULONG STDMETHODCALLTYPE StiAddRef(IStillImageW*) {
+    return 2;
+}
 ULONG STDMETHODCALLTYPE StiRelease(IStillImageW*) {
     ++log.instancesReleased;
     return 0;
 }
-HRESULT STDMETHODCALLTYPE StiInitialize(IStillImageW*, HINSTANCE, DWORD) { return S_OK; }
-HRESULT STDMETHODCALLTYPE StiGetDeviceList(IStillImageW*, DWORD, DWORD, DWORD*, LPVOID*) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE StiGetDeviceInfo(IStillImageW*, LPWSTR, LPVOID*) { return E_NOTIMPL; }
+HRESULT STDMETHODCALLTYPE StiInitialize(IStillImageW*, HINSTANCE, DWORD) {
+    return S_OK;
+}
+HRESULT STDMETHODCALLTYPE StiGetDeviceList(IStillImageW*, DWORD, DWORD, DWORD*, LPVOID*) {
+    return E_NOTIMPL;
+}
+HRESULT STDMETHODCALLTYPE StiGetDeviceInfo(IStillImageW*, LPWSTR, LPVOID*) {
+    return E_NOTIMPL;
+}
 HRESULT STDMETHODCALLTYPE StiCreateDevice(IStillImageW*, LPWSTR name, DWORD createMode, PSTIDEVICE* created,
                                           LPUNKNOWN) {
     log.lastCreateMode = createMode;
@@ -142,29 +189,56 @@ HRESULT STDMETHODCALLTYPE StiCreateDevice(IStillImageW*, LPWSTR name, DWORD crea
 HRESULT STDMETHODCALLTYPE StiGetDeviceValue(IStillImageW*, LPWSTR, LPWSTR, LPDWORD, LPBYTE, LPDWORD) {
     return E_NOTIMPL;
 }
-HRESULT STDMETHODCALLTYPE StiSetDeviceValue(IStillImageW*, LPWSTR, LPWSTR, DWORD, LPBYTE, DWORD) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE StiGetLaunchInformation(IStillImageW*, LPWSTR, DWORD*, LPWSTR) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE StiRegisterLaunchApplication(IStillImageW*, LPWSTR, LPWSTR) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE StiUnregisterLaunchApplication(IStillImageW*, LPWSTR) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE StiEnableHwNotifications(IStillImageW*, LPCWSTR, WINBOOL) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE StiGetHwNotificationState(IStillImageW*, LPCWSTR, WINBOOL*) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE StiRefreshDeviceBus(IStillImageW*, LPCWSTR) { return E_NOTIMPL; }
+HRESULT STDMETHODCALLTYPE StiSetDeviceValue(IStillImageW*, LPWSTR, LPWSTR, DWORD, LPBYTE, DWORD) {
+    return E_NOTIMPL;
+}
+HRESULT STDMETHODCALLTYPE StiGetLaunchInformation(IStillImageW*, LPWSTR, DWORD*, LPWSTR) {
+    return E_NOTIMPL;
+}
+HRESULT STDMETHODCALLTYPE StiRegisterLaunchApplication(IStillImageW*, LPWSTR, LPWSTR) {
+    return E_NOTIMPL;
+}
+HRESULT STDMETHODCALLTYPE StiUnregisterLaunchApplication(IStillImageW*, LPWSTR) {
+    return E_NOTIMPL;
+}
+HRESULT STDMETHODCALLTYPE StiEnableHwNotifications(IStillImageW*, LPCWSTR, WINBOOL) {
+    return E_NOTIMPL;
+}
+HRESULT STDMETHODCALLTYPE StiGetHwNotificationState(IStillImageW*, LPCWSTR, WINBOOL*) {
+    return E_NOTIMPL;
+}
+HRESULT STDMETHODCALLTYPE StiRefreshDeviceBus(IStillImageW*, LPCWSTR) {
+    return E_NOTIMPL;
+}
 HRESULT STDMETHODCALLTYPE StiLaunchApplicationForDevice(IStillImageW*, LPWSTR, LPWSTR, LPSTINOTIFY) {
     return E_NOTIMPL;
 }
-HRESULT STDMETHODCALLTYPE StiSetupDeviceParameters(IStillImageW*, PSTI_DEVICE_INFORMATIONW) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE StiWriteToErrorLog(IStillImageW*, DWORD, LPCWSTR) { return E_NOTIMPL; }
+HRESULT STDMETHODCALLTYPE StiSetupDeviceParameters(IStillImageW*, PSTI_DEVICE_INFORMATIONW) {
+    return E_NOTIMPL;
+}
+HRESULT STDMETHODCALLTYPE StiWriteToErrorLog(IStillImageW*, DWORD, LPCWSTR) {
+    return E_NOTIMPL;
+}
 
 IStillImageWVtbl stillImageVtbl = {
-    StiQueryInterface,        StiAddRef,
-    StiRelease,               StiInitialize,
-    StiGetDeviceList,         StiGetDeviceInfo,
-    StiCreateDevice,          StiGetDeviceValue,
-    StiSetDeviceValue,        StiGetLaunchInformation,
-    StiRegisterLaunchApplication, StiUnregisterLaunchApplication,
-    StiEnableHwNotifications, StiGetHwNotificationState,
-    StiRefreshDeviceBus,      StiLaunchApplicationForDevice,
-    StiSetupDeviceParameters, StiWriteToErrorLog,
+    StiQueryInterface,
+    StiAddRef,
+    StiRelease,
+    StiInitialize,
+    StiGetDeviceList,
+    StiGetDeviceInfo,
+    StiCreateDevice,
+    StiGetDeviceValue,
+    StiSetDeviceValue,
+    StiGetLaunchInformation,
+    StiRegisterLaunchApplication,
+    StiUnregisterLaunchApplication,
+    StiEnableHwNotifications,
+    StiGetHwNotificationState,
+    StiRefreshDeviceBus,
+    StiLaunchApplicationForDevice,
+    StiSetupDeviceParameters,
+    StiWriteToErrorLog,
 };
 IStillImageW stillImage = {&stillImageVtbl};
 
@@ -186,6 +260,8 @@ void WINAPI FakeStiConfigure(DWORD answer) {
     replyPosition = 0;
 }
 
-void WINAPI FakeStiReadLog(FakeStiLog* out) { *out = log; }
+void WINAPI FakeStiReadLog(FakeStiLog* out) {
+    *out = log;
+}
 
 }  // extern "C"

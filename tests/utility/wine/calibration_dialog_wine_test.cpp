@@ -25,14 +25,16 @@ protected:
     // Runs ScreenCalibration with the script and checks the export's result.
     bool Run(const std::function<void(HWND)>& script, int finalCommand) {
         BOOL result = 0;
-        const bool seen = WithCalibrationDialog([&] { result = Ostrel().screenCalibration(nullptr); }, script,
-                                                finalCommand);
+        const bool seen =
+            WithCalibrationDialog([&] { result = Ostrel().screenCalibration(nullptr); }, script, finalCommand);
         EXPECT_EQ(result, 1);
         return seen;
     }
 };
 
-COLORREF Grey(int v) { return RGB(v, v, v); }
+COLORREF Grey(int v) {
+    return RGB(v, v, v);
+}
 
 TEST_F(CalibrationDialog, OkStoresTheIndexAndWritesTheFileBelowTheWindowsDirectory) {
     WriteRegistryNumber(kScreenCalKey, "GammaIndex", 10);

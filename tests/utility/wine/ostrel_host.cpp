@@ -75,7 +75,9 @@ FakeStiLog StiLog() {
     return log;
 }
 
-void DeleteVardoSettings() { RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\VARDO"); }
+void DeleteVardoSettings() {
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\VARDO");
+}
 
 std::optional<RegistryValue> ReadRegistryValue(const char* key, const char* name) {
     HKEY opened = nullptr;
@@ -129,7 +131,8 @@ void SetHalvaneInstalled(bool installed) {
         return;
     }
     CreateDirectories(WindowsPath("\\TWAIN_32\\MORTIX"));
-    HANDLE file = CreateFileA(program.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileA(program.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     CloseHandle(file);
 }
 
@@ -197,9 +200,13 @@ std::wstring OpenedPage::Text(int control) const {
     return text;
 }
 
-bool OpenedPage::Checked(int control) const { return IsDlgButtonChecked(page_, control) == BST_CHECKED; }
+bool OpenedPage::Checked(int control) const {
+    return IsDlgButtonChecked(page_, control) == BST_CHECKED;
+}
 
-bool OpenedPage::Enabled(int control) const { return IsWindowEnabled(GetDlgItem(page_, control)) != FALSE; }
+bool OpenedPage::Enabled(int control) const {
+    return IsWindowEnabled(GetDlgItem(page_, control)) != FALSE;
+}
 
 void OpenedPage::Click(int control) {
     SendMessageW(GetDlgItem(page_, control), BM_CLICK, 0, 0);
@@ -230,7 +237,9 @@ std::wstring DisplayedValue(HWND dialog) {
     return text;
 }
 
-int ScrollPosition(HWND dialog) { return GetScrollPos(GetDlgItem(dialog, IDC_GAMMA_SCROLL), SB_CTL); }
+int ScrollPosition(HWND dialog) {
+    return GetScrollPos(GetDlgItem(dialog, IDC_GAMMA_SCROLL), SB_CTL);
+}
 
 void Scroll(HWND dialog, unsigned request, unsigned position) {
     SendMessageW(dialog, WM_HSCROLL, MAKEWPARAM(request, position),
