@@ -6,6 +6,8 @@
 
 namespace {
 
+BOOL CALLBACK RefusePage(HPROPSHEETPAGE, LPARAM) { return FALSE; }
+
 class UtilityPage : public testing::Test {
 protected:
     void SetUp() override {
@@ -28,6 +30,16 @@ protected:
         EXPECT_EQ(std::string(value->data.begin(), value->data.end()), expected) << key << " " << name;
     }
 };
+
+// The texts below are compared as a user in Japan sees them; under another code page the page's
+// Japanese texts pass through the ANSI dialog as question marks.
+TEST_F(UtilityPage, RunsOnTheJapaneseCodePage) { EXPECT_EQ(GetACP(), 932u) << "run with LANG=ja_JP.UTF-8"; }
+
+TEST_F(UtilityPage, RefusedPageIsReportedAsNoPage) {
+    TestDevice device(4);
+    EXPECT_EQ(Ostrel().enumStiPropPages(&device.info, RefusePage, 0), FALSE);
+    EXPECT_EQ(Ostrel().enumStiPropPages(&device.info, nullptr, 0), FALSE);
+}
 
 struct DeviceCase {
     const char* name;
