@@ -30,6 +30,19 @@ private:
     IStiDevice& device_;
 };
 
+// Never from the current directory, so that a planted sti.dll is not picked up. Systems whose
+// loader lacks the safe search flags get the one in the system directory.
+HMODULE LoadStillImageLibrary() {
+    static const char kName[] = "sti.dll";
+    if (HMODULE library = LoadLibraryExA(kName, nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS)) return library;
+    char path[MAX_PATH];
+    const UINT length = GetSystemDirectoryA(path, MAX_PATH);
+    if (length == 0 || length + 1 + sizeof kName > MAX_PATH) return nullptr;
+    lstrcatA(path, "\\");
+    lstrcatA(path, kName);
+    return LoadLibraryA(path);
+}
+
 }  // namespace
 
 StillImage::~StillImage() {
@@ -38,8 +51,7 @@ StillImage::~StillImage() {
 
 bool StillImage::Create() {
     Release();
-    // Never from the current directory, so that a planted sti.dll is not picked up.
-    library_ = LoadLibraryExA("sti.dll", nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    library_ = LoadStillImageLibrary();
     if (library_ == nullptr) return false;
     const auto create = reinterpret_cast<CreateInstanceFunction>(
         reinterpret_cast<void (*)()>(GetProcAddress(library_, "StiCreateInstanceW")));
