@@ -2,7 +2,8 @@
 # Pictures of the utility page and of the calibration dialog as a user in Japan sees them, taken
 # under Xvfb from the win32 build (the page talks to the fake scanner of the tests).
 #   utility/screenshots.sh [win32-build-dir] [output-dir]
-# Needs xvfb-run, ImageMagick (import, convert), Wine and the ja_JP.UTF-8 locale.
+# Needs xvfb-run, ImageMagick (import, convert), Wine and the ja_JP.UTF-8 locale; Wine's prefix is
+# the one cmake/wine-run.sh uses (TARNWICK_WINEPREFIX, else a "wineprefix" in the test directory).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/win32}" && pwd)
@@ -12,7 +13,11 @@ out=$(cd "$out" && pwd)
 bin="$build/tests/utility"
 [ -f "$bin/ostrel_showcase.exe" ] || { echo "build the win32 preset first ($bin/ostrel_showcase.exe)" >&2; exit 1; }
 
-if [ "${OSTREL_INSIDE_XVFB:-}" != 1 ]; then
+# OSTREL_SCREENSHOT_DISPLAY names a running X server (e.g. one that already hosts a warm Wine
+# prefix given by TARNWICK_WINEPREFIX); otherwise a fresh Xvfb is started.
+if [ -n "${OSTREL_SCREENSHOT_DISPLAY:-}" ]; then
+  export DISPLAY="$OSTREL_SCREENSHOT_DISPLAY" LANG=ja_JP.UTF-8
+elif [ "${OSTREL_INSIDE_XVFB:-}" != 1 ]; then
   export OSTREL_INSIDE_XVFB=1 LANG=ja_JP.UTF-8
   exec xvfb-run -a -s "-screen 0 1024x768x24" sh "$0" "$build" "$out"
 fi

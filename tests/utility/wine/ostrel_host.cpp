@@ -95,6 +95,24 @@ std::optional<RegistryValue> ReadRegistryValue(const char* key, const char* name
     return value;
 }
 
+std::optional<RegistryValue> ReadRegistryValueWide(const char* key, const char* name) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_READ, &opened) != ERROR_SUCCESS) return std::nullopt;
+    wchar_t wideName[64] = {};
+    MultiByteToWideChar(CP_ACP, 0, name, -1, wideName, 64);
+    RegistryValue value;
+    DWORD size = 0;
+    LONG result = RegQueryValueExW(opened, wideName, nullptr, &value.type, nullptr, &size);
+    if (result == ERROR_SUCCESS) {
+        value.data.resize(size);
+        result = RegQueryValueExW(opened, wideName, nullptr, &value.type, value.data.data(), &size);
+        value.data.resize(size);
+    }
+    RegCloseKey(opened);
+    if (result != ERROR_SUCCESS) return std::nullopt;
+    return value;
+}
+
 std::optional<DWORD> ReadRegistryNumber(const char* key, const char* name) {
     const std::optional<RegistryValue> value = ReadRegistryValue(key, name);
     if (!value || value->type != REG_DWORD || value->data.size() != sizeof(DWORD)) return std::nullopt;

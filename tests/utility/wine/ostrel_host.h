@@ -44,6 +44,8 @@ struct RegistryValue {
 };
 void DeleteVardoSettings();
 std::optional<RegistryValue> ReadRegistryValue(const char* key, const char* name);
+// The value's data as the registry keeps it (text in UTF-16, nothing added).
+std::optional<RegistryValue> ReadRegistryValueWide(const char* key, const char* name);
 std::optional<DWORD> ReadRegistryNumber(const char* key, const char* name);
 void WriteRegistryText(const char* key, const char* name, const std::string& text);
 void WriteRegistryNumber(const char* key, const char* name, DWORD value);
