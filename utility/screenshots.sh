@@ -3,7 +3,7 @@
 # under Xvfb from the win32 build (the page talks to the fake scanner of the tests).
 #   utility/screenshots.sh [win32-build-dir] [output-dir]
 # Needs xvfb-run, ImageMagick (import, convert), Wine and the ja_JP.UTF-8 locale; Wine's prefix is
-# the one cmake/wine-run.sh uses (TARNWICK_WINEPREFIX, else a "wineprefix" in the test directory).
+# TARNWICK_WINEPREFIX, else the build tree's (made by the win32 tests' "wine" fixture).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/win32}" && pwd)
@@ -22,6 +22,7 @@ elif [ "${OSTREL_INSIDE_XVFB:-}" != 1 ]; then
   exec xvfb-run -a -s "-screen 0 1024x768x24" sh "$0" "$build" "$out"
 fi
 
+export TARNWICK_WINEPREFIX="${TARNWICK_WINEPREFIX:-$build/wineprefix}"
 cd "$bin"
 for view in page calibration; do
   rm -f "ready.$view" "done.$view"
