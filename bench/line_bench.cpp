@@ -70,39 +70,53 @@ std::vector<std::uint8_t> RandomBytes(std::size_t n, std::uint32_t seed) {
     return bytes;
 }
 
+// The buffers of one case, allocated alike for the routine and its memcpy partner so that
+// both move data between the same kind of blocks. Plane 1 is large enough to be memcpy's
+// source as well.
+struct LineBuffers {
+    explicit LineBuffers(const RoutineCase& c)
+        : plane1(RandomBytes(std::max(c.rawBytesPerPlane, c.outBytes), 1)),
+          plane2(RandomBytes(c.rawBytesPerPlane, 2)),
+          plane3(RandomBytes(c.rawBytesPerPlane, 3)),
+          out(c.outBytes) {}
+    RawLine Line() const { return RawLine{kPixels, plane1.data(), plane2.data(), plane3.data()}; }
+
+    std::vector<std::uint8_t> plane1;
+    std::vector<std::uint8_t> plane2;
+    std::vector<std::uint8_t> plane3;
+    std::vector<std::uint8_t> out;
+};
+
 void RunRoutine(benchmark::State& state, const RoutineCase& c) {
-    const auto plane1 = RandomBytes(c.rawBytesPerPlane, 1);
-    const auto plane2 = RandomBytes(c.rawBytesPerPlane, 2);
-    const auto plane3 = RandomBytes(c.rawBytesPerPlane, 3);
-    std::vector<std::uint8_t> out(c.outBytes);
-    const RawLine line{kPixels, plane1.data(), plane2.data(), plane3.data()};
+    LineBuffers buffers(c);
+    const RawLine line = buffers.Line();
     for (auto _ : state) {
-        c.routine(line, out.data());
-        benchmark::DoNotOptimize(out.data());
+        c.routine(line, buffers.out.data());
+        benchmark::DoNotOptimize(buffers.out.data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * c.outBytes));
 }
 
-void RunMemcpy(benchmark::State& state, std::size_t bytes) {
-    const auto source = RandomBytes(bytes, 1);
-    std::vector<std::uint8_t> out(bytes);
+void RunMemcpy(benchmark::State& state, const RoutineCase& c) {
+    LineBuffers buffers(c);
     for (auto _ : state) {
-        std::memcpy(out.data(), source.data(), bytes);
-        benchmark::DoNotOptimize(out.data());
+        std::memcpy(buffers.out.data(), buffers.plane1.data(), c.outBytes);
+        benchmark::DoNotOptimize(buffers.out.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * c.outBytes));
 }
 
 #if TARNWICK_BENCH_LIBYUV
 // libyuv's operation for a case, run on the same line; the first pass checks that it gives
 // the routine's own bytes, so that both sides do the same work.
 void RunLibyuv(benchmark::State& state, const RoutineCase& c) {
-    const auto raw = RandomBytes(c.rawBytesPerPlane, 1);
-    std::vector<std::uint8_t> out(c.outBytes);
+    LineBuffers buffers(c);
+    const std::vector<std::uint8_t>& raw = buffers.plane1;
+    std::vector<std::uint8_t>& out = buffers.out;
     std::vector<std::uint8_t> ours(c.outBytes);
-    c.routine(RawLine{kPixels, raw.data()}, ours.data());
+    c.routine(buffers.Line(), ours.data());
     const bool swapped = c.name.find("swap") != std::string::npos;
     if (c.libyuvPartner == "RAWToRGB24") {
         auto run = [&] { libyuv::RAWToRGB24(raw.data(), 3 * kPixels, out.data(), 3 * kPixels, kPixels, 1); };
@@ -119,7 +133,7 @@ void RunLibyuv(benchmark::State& state, const RoutineCase& c) {
         // Sixteen-bit samples to their high bytes (scale 256: (v * 256) >> 16). libyuv keeps
         // the sample order; the swapped variant is compared with the same plain reduction.
         std::vector<std::uint16_t> samples(3 * kPixels);
-        std::memcpy(samples.data(), raw.data(), raw.size());
+        std::memcpy(samples.data(), raw.data(), 2 * samples.size());
         auto run = [&] { libyuv::Convert16To8Plane(samples.data(), 3 * kPixels, out.data(), 3 * kPixels, 256,
                                                    3 * kPixels, 1); };
         run();
@@ -204,7 +218,7 @@ int main(int argc, char** argv) {
     const std::vector<RoutineCase> cases = Cases();
     for (const RoutineCase& c : cases) {
         benchmark::RegisterBenchmark(c.name.c_str(), RunRoutine, c);
-        benchmark::RegisterBenchmark(MemcpyName(c).c_str(), RunMemcpy, c.outBytes);
+        benchmark::RegisterBenchmark(MemcpyName(c).c_str(), RunMemcpy, c);
 #if TARNWICK_BENCH_LIBYUV
         if (!c.libyuvPartner.empty()) {
             benchmark::RegisterBenchmark(LibyuvName(c).c_str(), RunLibyuv, c);

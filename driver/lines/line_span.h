@@ -55,6 +55,9 @@ inline LineSpan MirrorSpan(std::int32_t count, std::int16_t shift, int skip) {
 // Fills `copies` pixels at `end` with the pixel of `pixelBytes` bytes just before it, doubling
 // the written run so that long paddings take a few block copies.
 inline void RepeatLastPixel(std::uint8_t* end, std::size_t pixelBytes, std::size_t copies) {
+    if (copies == 0) {
+        return;
+    }
     if (pixelBytes == 1) {
         std::memset(end, end[-1], copies);
         return;
