@@ -47,6 +47,7 @@ struct DialogScript {
 DialogScript* currentScript = nullptr;
 
 constexpr DWORD kDialogWaitMs = 120000;
+constexpr DWORD kPageWaitMs = 30000;
 
 void CALLBACK PlayScript(HWND, UINT, UINT_PTR timer, DWORD) {
     DialogScript& script = *currentScript;
@@ -203,8 +204,12 @@ OpenedPage::OpenedPage(TestDevice& device) {
         sheet_ = nullptr;
         return;
     }
-    PumpMessages();
-    page_ = PropSheet_GetCurrentPageHwnd(sheet_);
+    // The sheet may create its page from a posted message: wait for it a while.
+    const DWORD start = GetTickCount();
+    while ((page_ = PropSheet_GetCurrentPageHwnd(sheet_)) == nullptr && GetTickCount() - start < kPageWaitMs) {
+        PumpMessages();
+        Sleep(20);
+    }
 }
 
 OpenedPage::~OpenedPage() {
