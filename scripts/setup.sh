@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages="cmake ninja-build g++ googletest libbenchmark-dev clang libclang-rt-14-dev
   g++-mingw-w64-i686 wine wine32:i386 xvfb xauth fonts-ipafont-gothic
   libpng-dev libtiff-dev libtiff-tools imagemagick libyuv-dev valgrind
-  qemu-user-static binfmt-support"
+  qemu-user-static binfmt-support locales"
 
 # Wine's 32-bit half needs the i386 architecture.
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
@@ -26,6 +26,9 @@ if [ -n "$missing" ]; then
 elif [ "${apt_update_needed:-0}" = 1 ]; then
   apt-get update -qq
 fi
+
+# The dialog tests run Wine with the Japanese code page.
+locale -a 2>/dev/null | grep -qi '^ja_JP.utf-\?8$' || localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
 
 # Some virtual machines cannot execute 32-bit code; Wine then runs through qemu-user.
 sh scripts/enable-i386.sh
