@@ -1,4 +1,5 @@
-// The caller's part of the ScannerRecord as tarnscan fills it.
+// The caller's part of the ScannerRecord as tarnscan fills it. (Packed fields are compared as
+// copies: a reference to one could be misaligned.)
 #include <gtest/gtest.h>
 
 #include "scan_settings.h"
@@ -19,8 +20,8 @@ TEST_P(ModeToPixelType, FullDepthDelivery) {
     CommandLine options;
     options.mode = GetParam().mode;
     ApplyScanSettings(options, ScanWindow{}, record);
-    EXPECT_EQ(record.pixelType, GetParam().pixelType);
-    EXPECT_EQ(record.reduceDepth, 0u) << "16-bit modes must not be reduced to 8 bits";
+    EXPECT_EQ(+record.pixelType, GetParam().pixelType);
+    EXPECT_EQ(+record.reduceDepth, 0u) << "16-bit modes must not be reduced to 8 bits";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ModeToPixelType,
@@ -39,20 +40,20 @@ TEST(ScanSettings, WindowGoesInBothUnitsAndOptionsAsGiven) {
     options.mirror = true;
     const ScanWindow window{12, 34, 560, 780, 2, 6};
     ApplyScanSettings(options, window, record);
-    EXPECT_EQ(record.resolution, 600);
-    EXPECT_EQ(record.zoomPercent, 100);
-    EXPECT_EQ(record.areaSelect, 1);
-    EXPECT_EQ(record.imageLeft, 12u);
-    EXPECT_EQ(record.imageTop, 34u);
-    EXPECT_EQ(record.imageWidth, 560u);
-    EXPECT_EQ(record.imageHeight, 780u);
-    EXPECT_EQ(record.areaLeft, 2u);
-    EXPECT_EQ(record.areaTop, 6u);
-    EXPECT_EQ(record.gammaX100, 280);
-    EXPECT_EQ(record.brightness, -1000);
-    EXPECT_EQ(record.sharpness, 999);
-    EXPECT_EQ(record.mirror, 1u);
-    EXPECT_EQ(record.threshold, -1) << "no --threshold: the scanner's own";
+    EXPECT_EQ(+record.resolution, 600);
+    EXPECT_EQ(+record.zoomPercent, 100);
+    EXPECT_EQ(+record.areaSelect, 1);
+    EXPECT_EQ(+record.imageLeft, 12u);
+    EXPECT_EQ(+record.imageTop, 34u);
+    EXPECT_EQ(+record.imageWidth, 560u);
+    EXPECT_EQ(+record.imageHeight, 780u);
+    EXPECT_EQ(+record.areaLeft, 2u);
+    EXPECT_EQ(+record.areaTop, 6u);
+    EXPECT_EQ(+record.gammaX100, 280);
+    EXPECT_EQ(+record.brightness, -1000);
+    EXPECT_EQ(+record.sharpness, 999);
+    EXPECT_EQ(+record.mirror, 1u);
+    EXPECT_EQ(+record.threshold, -1) << "no --threshold: the scanner's own";
 }
 
 TEST(ScanSettings, ThresholdIsStoredWhenGiven) {
@@ -60,7 +61,7 @@ TEST(ScanSettings, ThresholdIsStoredWhenGiven) {
     CommandLine options;
     options.threshold = 200;
     ApplyScanSettings(options, ScanWindow{}, record);
-    EXPECT_EQ(record.threshold, 200);
+    EXPECT_EQ(+record.threshold, 200);
 }
 
 TEST(ScanSettings, OptionUnitSourcesUseTheOptionArea) {

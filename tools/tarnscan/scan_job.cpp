@@ -42,6 +42,10 @@ private:
         std::unique_ptr<OutputFile> output = OutputFile::Open(path, error);
         if (!output) return PageOutcome::WriteFailed;
         std::unique_ptr<ImageWriter> writer = CreateImageWriter(format_, output->Stream());
+        if (!writer) {
+            error = std::string("this build cannot write ") + FormatExtension(format_) + " files";
+            return PageOutcome::WriteFailed;
+        }
         if (showProgress_) progress_.Start(label);
         PageOutcome outcome =
             session_.ScanPage(*writer, showProgress_ ? &progress_ : nullptr, InterruptRequested, error);
