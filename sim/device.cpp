@@ -43,6 +43,15 @@ bool Device::Open() {
     return true;
 }
 
+void Device::ClearFaults() {
+    profile_.failRead = FaultPoint{};
+    profile_.failWrite = FaultPoint{};
+    profile_.failOpen = FaultPoint{};
+    profile_.disconnectAfterBlocks = 0;
+    disconnected_ = false;
+    disconnectAt_ = SIZE_MAX;
+}
+
 void Device::Close() {
     open_ = false;
     out_.clear();

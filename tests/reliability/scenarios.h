@@ -1,0 +1,31 @@
+// The operations the fault injection runs, each on a simulated scanner of a chosen profile:
+// a setup that must succeed, then the operation whose port calls are made to fail one by one.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "sim_caller.h"
+
+namespace tarnwick::reliability {
+
+// What an operation did, in terms that can be compared with a clean run.
+struct Outcome {
+    bool succeeded = false;            // the operation reported success
+    std::vector<std::int64_t> values;  // results, record fields, delivered bytes
+};
+
+struct Scenario {
+    std::string name;
+    std::string profile;
+    // The opening scenarios: faults reach the driver's load (the identity probe) too.
+    bool faultsFromLoad = false;
+    std::function<bool(SimCaller&)> setup;
+    std::function<Outcome(SimCaller&)> operate;
+};
+
+std::vector<Scenario> FaultScenarios();
+
+}  // namespace tarnwick::reliability
