@@ -56,6 +56,8 @@ void Device::Close() {
     open_ = false;
     out_.clear();
     outPos_ = 0;
+    // Closing the port ends a half-sent command too: the next one is read as a command.
+    input_ = Input::kCommand;
     EndTransfer();
 }
 

@@ -40,41 +40,42 @@ CallCounts CountCalls() {
     return counts;
 }
 
-// The clean page a healthy scanner of this profile delivers through this engine. A failed
-// probe may leave an FS scanner with the ESC engine; that reference comes from the same
-// scanner without its FS command set.
-const std::vector<std::uint8_t>& ReferencePage(const std::string& profile, std::uint16_t engineKind) {
-    static std::map<std::pair<std::string, std::uint16_t>, std::vector<std::uint8_t>> pages;
-    const auto key = std::make_pair(profile, engineKind);
-    auto found = pages.find(key);
-    if (found != pages.end()) return found->second;
-    SimCaller caller;
-    std::vector<std::uint8_t> lines;
-    if (caller.Attach(engineKind == kEscEngine ? profile + ",no-fs" : profile) && caller.Open() == 1) {
-        const std::uint16_t kind = caller.Record().engineKind;
+// The clean pages a healthy scanner of this profile delivers, by the engine that serves it. A
+// failed probe may leave an FS scanner with the ESC engine; that page comes from the same
+// scanner without its FS command set. Made while no other driver instance is loaded.
+using ReferencePages = std::map<std::uint16_t, std::vector<std::uint8_t>>;
+
+ReferencePages MakeReferencePages(const std::string& profile) {
+    ReferencePages pages;
+    for (const std::string& variant : {profile, profile + ",no-fs"}) {
+        SimCaller caller;
+        if (!caller.Attach(variant) || caller.Open() != 1) continue;
+        const std::uint16_t engineKind = caller.Record().engineKind;
         const PageResult page = caller.ScanPage(PageSpec{});
-        if (page.complete && kind == engineKind) lines = page.lines;
+        if (page.complete) pages.emplace(engineKind, page.lines);
     }
-    return pages.emplace(key, std::move(lines)).first->second;
+    return pages;
 }
 
 // Heals the port, closes and reopens the scanner and scans the standard page. Empty when that
 // worked.
-std::string RecoveryProblem(SimCaller& caller, const std::string& profile) {
+std::string RecoveryProblem(SimCaller& caller, const ReferencePages& references) {
     TessportSimClearFaults();
     caller.Driver().CloseScanner(0);
     if (caller.Open() != 1) return "reopening on a healed port failed";
     const std::uint16_t engineKind = caller.Record().engineKind;
     const PageResult page = caller.ScanPage(PageSpec{});
     if (!page.complete) return "no clean page on a healed port";
-    const std::vector<std::uint8_t>& reference = ReferencePage(profile, engineKind);
-    if (reference.empty() || page.lines != reference) return "the page after recovery differs from a clean page";
+    const auto reference = references.find(engineKind);
+    if (reference == references.end() || page.lines != reference->second) {
+        return "the page after recovery differs from a clean page";
+    }
     return {};
 }
 
 // One run with one fault; empty when the driver survived it.
-std::string RunWithFault(const Scenario& scenario, const Outcome& clean, TessportSimCall call, std::uint32_t k,
-                         bool persistent) {
+std::string RunWithFault(const Scenario& scenario, const Outcome& clean, const ReferencePages& references,
+                         TessportSimCall call, std::uint32_t k, bool persistent) {
     const std::string fault = std::string(kCallOption[call]) + "=" + std::to_string(k) + (persistent ? "+" : "");
     SimCaller caller;
     if (!caller.Attach(scenario.profile + "," + fault)) return "the driver did not load";
@@ -89,7 +90,7 @@ std::string RunWithFault(const Scenario& scenario, const Outcome& clean, Tesspor
     } else if (!caller.MemoryIntact()) {
         problem = "wrote outside the caller's memory";
     } else {
-        problem = RecoveryProblem(caller, scenario.profile);
+        problem = RecoveryProblem(caller, references);
         if (problem.empty() && !caller.MemoryIntact()) problem = "wrote outside the caller's memory while recovering";
     }
     caller.Detach();
@@ -98,8 +99,16 @@ std::string RunWithFault(const Scenario& scenario, const Outcome& clean, Tesspor
 
 class FaultInjectionTest : public ::testing::TestWithParam<Scenario> {};
 
+}  // namespace
+
+// gtest names a scenario by its name instead of dumping its bytes.
+void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
+
+namespace {
+
 TEST_P(FaultInjectionTest, SurvivesEveryFailingPortCall) {
     const Scenario& scenario = GetParam();
+    const ReferencePages references = MakeReferencePages(scenario.profile);
     CallCounts before;
     CallCounts after;
     Outcome clean;
@@ -112,7 +121,7 @@ TEST_P(FaultInjectionTest, SurvivesEveryFailingPortCall) {
         after = CountCalls();
         ASSERT_TRUE(clean.succeeded) << "the clean run failed";
         ASSERT_TRUE(caller.MemoryIntact());
-        ASSERT_EQ(RecoveryProblem(caller, scenario.profile), "") << "the clean run";
+        ASSERT_EQ(RecoveryProblem(caller, references), "") << "the clean run";
     }
 
     std::uint64_t injected = 0;
@@ -121,7 +130,7 @@ TEST_P(FaultInjectionTest, SurvivesEveryFailingPortCall) {
     for (TessportSimCall call : kCalls) {
         for (std::uint32_t k = before.of[call] + 1; k <= after.of[call]; ++k) {
             for (bool persistent : {false, true}) {
-                const std::string problem = RunWithFault(scenario, clean, call, k, persistent);
+                const std::string problem = RunWithFault(scenario, clean, references, call, k, persistent);
                 ++injected;
                 ++g_totals.injected[call];
                 if (problem.empty()) {

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sim_control.h"
+
 namespace tarnwick::reliability {
 
 namespace {
@@ -22,7 +24,8 @@ SimCaller::~SimCaller() { Detach(); }
 
 bool SimCaller::Attach(const std::string& profile) {
     setenv("TESSPORT_SIM", profile.c_str(), 1);
-    return driver_.Load();
+    // The identity probe at load reads from the port: proof that the driver found the simulator.
+    return driver_.Load() && TessportSimCallCount(TESSPORT_SIM_READ) > 0;
 }
 
 void SimCaller::Detach() { driver_.Unload(); }
