@@ -21,8 +21,9 @@ void AppendBytes(std::vector<std::int64_t>& values, const std::vector<std::uint8
     values.insert(values.end(), bytes.begin(), bytes.end());
 }
 
-// What a data source reads from the record after opening. The engine serving the scanner is
-// left out: a probe that failed serves an FS scanner with the ESC engine, as it should.
+// What a data source reads from the record after opening. Left out: the engine serving the
+// scanner (a failed probe serves an FS scanner with the ESC engine, as it should) and the
+// model name (the ESC engine opens a scanner whose model query fails as an unknown model).
 Outcome OpenScanner(SimCaller& c) {
     Outcome o;
     o.succeeded = c.Open() == 1;
@@ -30,7 +31,7 @@ Outcome OpenScanner(SimCaller& c) {
     o.values = {r.commandLevel, r.levelString[0], r.levelString[1], r.optionKind,    r.areaCount,
                 r.mainWidth,    r.mainHeight,     r.lowResolution,  r.highResolution, r.halftoneCount,
                 r.levelClass};
-    o.values.insert(o.values.end(), r.modelName, r.modelName + sizeof r.modelName);
+    o.values.insert(o.values.end(), r.modelCode, r.modelCode + sizeof r.modelCode);
     return o;
 }
 
@@ -179,5 +180,20 @@ std::vector<Scenario> FaultScenarios() {
     }
     return all;
 }
+
+std::vector<Scenario> HostileScenarios() {
+    std::vector<Scenario> all;
+    for (const char* profile : {"esc-b8,adf", "fs-b8,adf"}) {
+        all.push_back(OpenScenario(profile));
+        for (const PageSpec& spec : PixelTypes({0, 2, 5, 7})) all.push_back(PageScenario(profile, spec));
+        all.push_back(AbortScenario(profile));
+        all.push_back(OptionStatusScenario(profile));
+        all.push_back(PaperSizeScenario(profile));
+        all.push_back(FocusScenario(profile, true));
+    }
+    return all;
+}
+
+bool DeliversPage(const Scenario& scenario) { return scenario.name.rfind("page_", 0) == 0; }
 
 }  // namespace tarnwick::reliability

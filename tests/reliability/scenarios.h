@@ -26,6 +26,13 @@ struct Scenario {
     std::function<Outcome(SimCaller&)> operate;
 };
 
+// Every operation of both engines, for failing port calls.
 std::vector<Scenario> FaultScenarios();
+// Opening, pages, abort, status, paper size and automatic focus of both engines, for scanners
+// that misbehave.
+std::vector<Scenario> HostileScenarios();
+// Whether the scenario's values are a delivered page (which a hostile scanner must not spoil
+// while the driver reports success).
+bool DeliversPage(const Scenario& scenario);
 
 }  // namespace tarnwick::reliability
