@@ -80,33 +80,54 @@ struct BadInputCase {
     Observed fs;
 };
 
+// Results: PageWith 1 = the whole page arrived; InitWith 1 = the page was accepted; the others
+// the export's own result. Status kUntouched: AcquireInfo was not written.
 std::vector<BadInputCase> Cases() {
+    const Observed wholePage{1, 0, kAccepted};
+    const Observed settingsRefused{0, 22, kRefused};
     return {
-        // Indexes past the halftone table send row 0's code: the page arrives.
-        {"halftone_index_10", PageWith([](ScannerRecord& r, PageSpec&) { r.halftoneIndex = 10; }), {1, 0, kAccepted},
-         {1, 0, kAccepted}},
+        // Indexes past the halftone table send row 0's code.
+        {"halftone_index_10", PageWith([](ScannerRecord& r, PageSpec&) { r.halftoneIndex = 10; }), wholePage,
+         wholePage},
         {"halftone_index_max", PageWith([](ScannerRecord& r, PageSpec&) { r.halftoneIndex = 0xFFFFFFFFu; }),
-         {1, 0, kAccepted}, {1, 0, kAccepted}},
-        {"area_select_3", PageWith([](ScannerRecord& r, PageSpec&) { r.areaSelect = 3; }), {0, 0, 0}, {0, 0, 0}},
-        {"area_select_255", PageWith([](ScannerRecord& r, PageSpec&) { r.areaSelect = 255; }), {0, 0, 0}, {0, 0, 0}},
-        {"pixel_type_9", InitWith([](ScannerRecord& r) { r.pixelType = 9; }), {0, 0, 0}, {0, 0, 0}},
-        {"pixel_type_max", InitWith([](ScannerRecord& r) { r.pixelType = 0xFFFFFFFFu; }), {0, 0, 0}, {0, 0, 0}},
-        {"pixel_type_1", PageWith([](ScannerRecord& r, PageSpec&) { r.pixelType = 1; }), {0, 0, 0}, {0, 0, 0}},
-        {"pixel_type_3", PageWith([](ScannerRecord& r, PageSpec&) { r.pixelType = 3; }), {0, 0, 0}, {0, 0, 0}},
-        {"pixel_type_4", PageWith([](ScannerRecord& r, PageSpec&) { r.pixelType = 4; }), {0, 0, 0}, {0, 0, 0}},
-        {"width_0", InitWith([](ScannerRecord& r) { r.imageWidth = 0; }), {0, 0, 0}, {0, 0, 0}},
-        {"width_32753", PageWith([](ScannerRecord& r, PageSpec&) { r.imageWidth = 32753; }), {0, 0, 0}, {0, 0, 0}},
-        {"width_max", InitWith([](ScannerRecord& r) { r.imageWidth = 0xFFFFFFFFu; }), {0, 0, 0}, {0, 0, 0}},
+         wholePage, wholePage},
+        // Past the three areas means the option unit, which this scanner lacks: an empty window.
+        {"area_select_3", PageWith([](ScannerRecord& r, PageSpec&) { r.areaSelect = 3; }), settingsRefused,
+         settingsRefused},
+        {"area_select_255", PageWith([](ScannerRecord& r, PageSpec&) { r.areaSelect = 255; }), settingsRefused,
+         settingsRefused},
+        // ESC: no format was ever chosen, so the line is empty; FS: no format of its own.
+        {"pixel_type_9", InitWith([](ScannerRecord& r) { r.pixelType = 9; }), {0, 1, kUntouched}, settingsRefused},
+        {"pixel_type_max", InitWith([](ScannerRecord& r) { r.pixelType = 0xFFFFFFFFu; }), {0, 1, kUntouched},
+         settingsRefused},
+        // Types the ESC engine delivers (1 and 3 unconverted) and the FS engine has no format for.
+        {"pixel_type_1", PageWith([](ScannerRecord& r, PageSpec&) { r.pixelType = 1; }), wholePage, settingsRefused},
+        {"pixel_type_3", PageWith([](ScannerRecord& r, PageSpec&) { r.pixelType = 3; }), wholePage, settingsRefused},
+        {"pixel_type_4", PageWith([](ScannerRecord& r, PageSpec&) { r.pixelType = 4; }), wholePage, settingsRefused},
+        {"width_0", InitWith([](ScannerRecord& r) { r.imageWidth = 0; }), {0, 1, kUntouched}, {0, 1, kRefused}},
+        // ESC cuts the window at the area's edge and pads the lines; FS refuses a width above 32752.
+        {"width_32753", PageWith([](ScannerRecord& r, PageSpec&) { r.imageWidth = 32753; }), wholePage,
+         {0, 35, kRefused}},
+        {"width_max", InitWith([](ScannerRecord& r) { r.imageWidth = 0xFFFFFFFFu; }), {0, 16, kRefused},
+         {0, 35, kRefused}},
         {"width_deep_colour_line_too_long", InitWith([](ScannerRecord& r) {
              r.pixelType = 7;
              r.imageWidth = 20000;
          }),
-         {0, 0, 0}, {0, 0, 0}},
-        {"height_0", PageWith([](ScannerRecord& r, PageSpec&) { r.imageHeight = 0; }), {0, 0, 0}, {0, 0, 0}},
-        {"height_70000", PageWith([](ScannerRecord& r, PageSpec&) { r.imageHeight = 70000; }), {0, 0, 0}, {0, 0, 0}},
-        {"height_max", PageWith([](ScannerRecord& r, PageSpec&) { r.imageHeight = 0xFFFFFFFFu; }), {0, 0, 0}, {0, 0, 0}},
-        {"buffer_short_first_call", [](SimCaller& c) { return ShortBuffer(c, false); }, {0, 0, 0}, {0, 0, 0}},
-        {"buffer_short_mid_page", [](SimCaller& c) { return ShortBuffer(c, true); }, {0, 0, 0}, {0, 0, 0}},
+         {0, 16, kRefused}, {0, 16, kRefused}},
+        {"height_0", PageWith([](ScannerRecord& r, PageSpec&) { r.imageHeight = 0; }), settingsRefused,
+         settingsRefused},
+        // ESC level 8 refuses a height beyond 16 bits; FS scans to the area's bottom edge, and the
+        // page then ends before its last line.
+        {"height_70000", PageWith([](ScannerRecord& r, PageSpec&) { r.imageHeight = 70000; }), settingsRefused,
+         {0, 9, kRefused}},
+        {"height_max", PageWith([](ScannerRecord& r, PageSpec&) { r.imageHeight = 0xFFFFFFFFu; }), settingsRefused,
+         {0, 9, kRefused}},
+        // ESC cancels the scan with the next block (result 1: the cancel went through).
+        {"buffer_short_first_call", [](SimCaller& c) { return ShortBuffer(c, false); }, {1, 1, kRefused},
+         {0, 1, kRefused}},
+        {"buffer_short_mid_page", [](SimCaller& c) { return ShortBuffer(c, true); }, {1, 1, kRefused},
+         {0, 1, kRefused}},
         {"acquire_before_init",
          [](SimCaller& c) {
              c.SetPage(PageSpec{});
@@ -115,8 +136,10 @@ std::vector<BadInputCase> Cases() {
                  c.Driver().AcquireImage(buffer.Data(), static_cast<std::uint32_t>(buffer.Size()), &c.Info());
              return buffer.GuardsIntact() ? result : -2;
          },
-         {0, 0, 0}, {0, 0, 0}},
-        {"abort_before_any_scan", [](SimCaller& c) { return c.Driver().AbortScan(); }, {0, 0, 0}, {0, 0, 0}},
+         {0, 4, kRefused}, {0, 1, kRefused}},
+        // ESC: no transfer buffer, no line to cancel: 0 with 4. FS: nothing under way, 1.
+        {"abort_before_any_scan", [](SimCaller& c) { return c.Driver().AbortScan(); }, {0, 4, kUntouched},
+         {1, 0, kUntouched}},
         {"abort_after_close_mid_page",
          [](SimCaller& c) {
              c.SetPage(PageSpec{});
@@ -125,7 +148,7 @@ std::vector<BadInputCase> Cases() {
              c.Driver().CloseScanner(0);
              return c.Driver().AbortScan();
          },
-         {0, 0, 0}, {0, 0, 0}},
+         {0, 4, kAccepted}, {1, 0, kAccepted}},
     };
 }
 

@@ -30,6 +30,8 @@ class HostileScannerTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(HostileScannerTest, NeitherMemoryNorAPageIsSpoiled) {
     const std::string option = GetParam();
+    int succeeded = 0;
+    int operations = 0;
     for (const Scenario& scenario : HostileScenarios()) {
         SCOPED_TRACE(scenario.name);
         Outcome clean;
@@ -50,6 +52,8 @@ TEST_P(HostileScannerTest, NeitherMemoryNorAPageIsSpoiled) {
             continue;
         }
         const Outcome outcome = scenario.operate(caller);
+        ++operations;
+        succeeded += outcome.succeeded ? 1 : 0;
         const std::int32_t error = caller.Driver().GetScanError();
         EXPECT_TRUE(IsDriverErrorCode(error)) << "error " << error;
         EXPECT_TRUE(caller.MemoryIntact());
@@ -58,15 +62,17 @@ TEST_P(HostileScannerTest, NeitherMemoryNorAPageIsSpoiled) {
         }
     }
     EXPECT_EQ(LeakCheck(), 0);
+    std::printf("%-24s %2d of %2d operations succeeded\n", option.c_str(), succeeded, operations);
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, HostileScannerTest, ::testing::ValuesIn(kHostileOptions),
                          [](const ::testing::TestParamInfo<const char*>& info) {
+                             // Letters like '@' and '?' all become '_': the index keeps names apart.
                              std::string name = info.param;
                              for (char& c : name) {
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              }
-                             return name;
+                             return name + "_" + std::to_string(info.index);
                          });
 
 class HostileTotals : public ::testing::Environment {

@@ -24,8 +24,8 @@ SimCaller::~SimCaller() { Detach(); }
 
 bool SimCaller::Attach(const std::string& profile) {
     setenv("TESSPORT_SIM", profile.c_str(), 1);
-    // The identity probe at load reads from the port: proof that the driver found the simulator.
-    return driver_.Load() && TessportSimCallCount(TESSPORT_SIM_READ) > 0;
+    // The identity probe at load opens the port: proof that the driver found the simulator.
+    return driver_.Load() && TessportSimCallCount(TESSPORT_SIM_OPEN) > 0;
 }
 
 void SimCaller::Detach() { driver_.Unload(); }
@@ -77,6 +77,7 @@ PageResult SimCaller::ScanPage(const PageSpec& spec) {
     SetPage(spec);
     if (!InitPage(spec)) return result;
     const std::uint32_t lineBytes = Info().bytesPerLine;
+    result.lineBytes = lineBytes;
     // A driver that never reports the page complete must not hold the test forever.
     const std::uint32_t callLimit = spec.height / kChunkLines + 3;
     for (std::uint32_t call = 0; call < callLimit; ++call) {

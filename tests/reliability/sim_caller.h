@@ -30,6 +30,7 @@ struct PageSpec {
 
 struct PageResult {
     bool complete = false;  // every call accepted and the last one reported the page complete
+    std::uint32_t lineBytes = 0;  // as PMInitAcquire gave it
     std::vector<std::uint8_t> lines;  // the delivered lines, as the calls delivered them
 };
 

@@ -20,10 +20,10 @@ bool ScanWholePage(const char* profile) {
         return false;
     }
     const tarnwick::reliability::PageResult page = caller.ScanPage(kWholePage);
-    const std::size_t expected = std::size_t{kWholePage.height} * caller.Info().bytesPerLine;
+    const std::size_t expected = std::size_t{kWholePage.height} * page.lineBytes;
     caller.Driver().CloseScanner(0);
     caller.Detach();
-    if (!page.complete || page.lines.size() != expected || !caller.MemoryIntact()) {
+    if (!page.complete || expected == 0 || page.lines.size() != expected || !caller.MemoryIntact()) {
         std::fprintf(stderr, "%s: the page did not arrive whole\n", profile);
         return false;
     }
