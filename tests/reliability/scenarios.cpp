@@ -161,8 +161,12 @@ std::vector<Scenario> FaultScenarios() {
     }
     for (const PageSpec& spec : PixelTypes({0, 1, 2, 3, 4, 5, 6, 7, 8})) all.push_back(PageScenario("esc-b8", spec));
     for (const PageSpec& spec : PixelTypes({0, 2, 5, 6, 7, 8})) all.push_back(PageScenario("fs-b8", spec));
-    // One line per block, no block mode.
-    all.push_back(PageScenario("esc-b3", PageSpec{2, 0}));
+    // A grey page on every other level family (level 1 has one line per block, no block mode),
+    // and on a model whose resolutions the driver doubles.
+    for (const char* profile : {"esc-b3", "esc-b4", "esc-b5", "esc-a5", "esc-b6", "esc-b7", "tq-4200", "fs-b3",
+                                "fs-b4", "fs-b5", "fs-b6", "fs-b7", "tq-5800x"}) {
+        all.push_back(PageScenario(profile, PageSpec{2, 0}));
+    }
     for (const char* profile : {"esc-b8,adf", "fs-b8,adf"}) {
         all.push_back(AbortScenario(profile));
         all.push_back(FocusScenario(profile, false));
