@@ -43,10 +43,21 @@ bool Device::Open() {
     return true;
 }
 
+void Device::ClearFaults() {
+    profile_.failRead = FaultPoint{};
+    profile_.failWrite = FaultPoint{};
+    profile_.failOpen = FaultPoint{};
+    profile_.disconnectAfterBlocks = 0;
+    disconnected_ = false;
+    disconnectAt_ = SIZE_MAX;
+}
+
 void Device::Close() {
     open_ = false;
     out_.clear();
     outPos_ = 0;
+    // Closing the port ends a half-sent command too: the next one is read as a command.
+    input_ = Input::kCommand;
     EndTransfer();
 }
 

@@ -48,6 +48,12 @@ public:
     ScanSettings CurrentScanSettings() const;
     std::uint32_t SheetsLeft() const { return sheetsLeft_; }
     bool Disconnected() const { return disconnected_; }
+    // DD calls of each kind since the device was made (failed ones included).
+    std::uint32_t ReadCalls() const { return readCalls_; }
+    std::uint32_t WriteCalls() const { return writeCalls_; }
+    std::uint32_t OpenCalls() const { return openCalls_; }
+    // The port works again: no more failing calls and the link is up; other hostile options stay.
+    void ClearFaults();
 
 private:
     enum class Input { kCommand, kPrefix, kParameters };

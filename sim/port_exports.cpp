@@ -1,7 +1,11 @@
 // The port library's C interface over the simulated scanner.
 #include <tessport/tessport.h>
 
+#include <cstring>
+#include <vector>
+
 #include "port_session.h"
+#include "sim_control.h"
 
 using tessport_sim::ThePortSession;
 
@@ -42,5 +46,18 @@ TESSPORT_API int32_t TESSPORT_CALL DDExit(void) {
 }
 
 TESSPORT_API int32_t TESSPORT_CALL DDSave(void) { return 0; }
+
+TESSPORT_API uint32_t TessportSimCallCount(TessportSimCall call) { return ThePortSession().CallCount(call); }
+
+TESSPORT_API void TessportSimClearFaults(void) { ThePortSession().ClearFaults(); }
+
+TESSPORT_API void TessportSimRecordReceived(int32_t on) { ThePortSession().RecordReceived(on != 0); }
+
+TESSPORT_API uint32_t TessportSimReceived(uint8_t* buffer, uint32_t capacity) {
+    const std::vector<std::uint8_t>& bytes = ThePortSession().Received();
+    const auto total = static_cast<uint32_t>(bytes.size());
+    if (buffer != nullptr && total != 0) std::memcpy(buffer, bytes.data(), total < capacity ? total : capacity);
+    return total;
+}
 
 }  // extern "C"

@@ -51,12 +51,37 @@ void PortSession::Close() {
 
 std::int32_t PortSession::Read(void* buffer, std::uint32_t count) {
     Device* device = Current();
-    return Result(device != nullptr && device->Read(buffer, count));
+    const bool read = device != nullptr && device->Read(buffer, count);
+    if (read && recording_) {
+        const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+        received_.insert(received_.end(), bytes, bytes + count);
+    }
+    return Result(read);
 }
 
 std::int32_t PortSession::Write(const void* buffer, std::uint32_t count) {
     Device* device = Current();
     return Result(device != nullptr && device->Write(buffer, count));
+}
+
+std::uint32_t PortSession::CallCount(int call) {
+    const Device* device = Current();
+    if (device == nullptr) return 0;
+    switch (call) {
+        case 0: return device->ReadCalls();
+        case 1: return device->WriteCalls();
+        case 2: return device->OpenCalls();
+        default: return 0;
+    }
+}
+
+void PortSession::ClearFaults() {
+    if (Device* device = Current()) device->ClearFaults();
+}
+
+void PortSession::RecordReceived(bool on) {
+    recording_ = on;
+    if (!on) received_.clear();
 }
 
 PortSession& ThePortSession() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "device.h"
 
@@ -29,11 +30,19 @@ public:
     std::int32_t Read(void* buffer, std::uint32_t count);
     std::int32_t Write(const void* buffer, std::uint32_t count);
 
+    // The controls of sim_control.h.
+    std::uint32_t CallCount(int call);
+    void ClearFaults();
+    void RecordReceived(bool on);
+    const std::vector<std::uint8_t>& Received() const { return received_; }
+
 private:
     Device* Current();
 
     std::unique_ptr<Device> device_;
     bool initialised_ = false;
+    bool recording_ = false;
+    std::vector<std::uint8_t> received_;
 };
 
 // The one session of the loaded port library.

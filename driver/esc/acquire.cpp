@@ -201,8 +201,9 @@ int EscEngine::StartScan() {
     lastBlockAcked_ = 1;
     cancelPending_ = 0;
     lastError_ = esc_error::kNone;
-    SendSettings();
-    if (lastError_ != esc_error::kNone) return 0;
+    // Settings the scanner did not take would make another page than the one asked for.
+    const int settingsTaken = SendSettings();
+    if (lastError_ != esc_error::kNone || !settingsTaken) return 0;
     if (!CheckOptionUnit()) return 0;
     if (static_cast<signed char>(Record().levelString[1]) >= kFirstBlockModeDigit) {
         blockMode_ = 1;
@@ -248,8 +249,8 @@ int EscEngine::SendLinesPerBlock() {
         lastError_ = esc_error::kWindowCut;
         return 0;
     }
-    SendEscByte('d', static_cast<std::uint32_t>(std::min<std::uint64_t>(perBlock, kMaxLinesPerBlock)));
-    return 1;
+    // Without it the scanner's blocks would not have the headers the reader expects.
+    return SendEscByte('d', static_cast<std::uint32_t>(std::min<std::uint64_t>(perBlock, kMaxLinesPerBlock)));
 }
 
 }  // namespace tarnwick

@@ -52,12 +52,13 @@ private:
 
     // settings.cpp
     void SelectFormat();
-    void SendSettings();
+    // 1 when the status request and every setting were acknowledged.
+    int SendSettings();
     int RequestStatus();
-    void SendHalftone();
-    void SendTone();
-    void SendColourCorrection();
-    void SendWindow();
+    int SendHalftone();
+    int SendTone();
+    int SendColourCorrection();
+    int SendWindow();
     const Area& SelectedArea() const;
     int SendEscWords(std::uint8_t letter, const std::uint16_t* words, std::uint32_t count);
 

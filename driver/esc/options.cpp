@@ -66,10 +66,8 @@ int EscEngine::SetFocus(std::uint32_t mode, std::int32_t position) {
 
 std::uint8_t EscEngine::FocusStep(std::uint32_t mode, std::uint8_t value) {
     lastError_ = esc_error::kNone;
-    if (mode == 0) {
-        SendEscByte('p', value);  // the scanner's answer is not examined
-        return value;
-    }
+    // A position the scanner did not take is a failed focus, as with the FS engine.
+    if (mode == 0) return SendEscByte('p', value) ? value : kFocusFailed;
     return RunAutomaticFocus();
 }
 
@@ -81,7 +79,8 @@ std::uint8_t EscEngine::RunAutomaticFocus() {
     yOffset_ = record.imageTop;
     SelectFormat();
     SendSettings();  // a refused window does not stop the focus run
-    SendEscByte('p', kAutomaticFocus);
+    // Without the scanner's ACK no measurement runs: ESC 'q' would report a stale position.
+    if (!SendEscByte('p', kAutomaticFocus)) return kFocusFailed;
     platform::SleepMilliseconds(kAutomaticFocusWait);
 
     std::uint8_t reply[kFocusReplySize];

@@ -63,11 +63,14 @@ void EscEngine::SelectFormat() {
     pixelsPerByte_ = format.pixelsPerByte;
 }
 
-void EscEngine::SendSettings() {
+int EscEngine::SendSettings() {
     const ScannerRecord& record = Record();
-    if (!RequestStatus()) return;
-    if (optionPresent_) SendEscByte('e', record.areaSelect);
-    if (commandLevel_ >= 6 && doubledResolution_ != 2) SendEscByte('N', record.filmByte);
+    if (!RequestStatus()) return 0;
+    // A refused setting does not stop the sequence, but the scanner would not scan the page
+    // asked for: the caller learns of it from the result.
+    int acknowledged = 1;
+    if (optionPresent_) acknowledged &= SendEscByte('e', record.areaSelect);
+    if (commandLevel_ >= 6 && doubledResolution_ != 2) acknowledged &= SendEscByte('N', record.filmByte);
 
     std::uint8_t colour = colourCode_;
     if (record.dropoutMode) {
@@ -75,22 +78,23 @@ void EscEngine::SendSettings() {
     } else if (colourCode_ == kLineSequenceColour && record.colourOneFlag == 1) {
         colour = kColourOne;
     }
-    SendEscByte('C', colour);
-    SendEscByte('D', IsDeepType(pixelType_) ? deepSampleBits_ : bitDepth_);
-    SendHalftone();
-    SendTone();
-    SendColourCorrection();
-    if (commandLevel_ >= 3) SendEscByte('K', record.mirror ? 1 : 0);
+    acknowledged &= SendEscByte('C', colour);
+    acknowledged &= SendEscByte('D', IsDeepType(pixelType_) ? deepSampleBits_ : bitDepth_);
+    acknowledged &= SendHalftone();
+    acknowledged &= SendTone();
+    acknowledged &= SendColourCorrection();
+    if (commandLevel_ >= 3) acknowledged &= SendEscByte('K', record.mirror ? 1 : 0);
     if (commandLevel_ >= 2) {
-        SendEscByte('Q', static_cast<std::uint32_t>(record.sharpness / 500));
-        SendEscByte('g', record.commandGByte);
+        acknowledged &= SendEscByte('Q', static_cast<std::uint32_t>(record.sharpness / 500));
+        acknowledged &= SendEscByte('g', record.commandGByte);
     }
     const std::uint16_t resolution[2] = {record.resolution, record.resolution};
-    SendEscWords('R', resolution, 2);
+    acknowledged &= SendEscWords('R', resolution, 2);
     const std::uint8_t zoom[2] = {static_cast<std::uint8_t>(record.zoomPercent),
                                   static_cast<std::uint8_t>(record.zoomPercent)};
-    SendEscData('H', 0xFF, zoom, sizeof zoom);
-    SendWindow();
+    acknowledged &= SendEscData('H', 0xFF, zoom, sizeof zoom);
+    acknowledged &= SendWindow();
+    return acknowledged;
 }
 
 int EscEngine::RequestStatus() {
@@ -99,55 +103,51 @@ int EscEngine::RequestStatus() {
     return replyBuffer_[0] == kStx ? 1 : 0;
 }
 
-void EscEngine::SendHalftone() {
+int EscEngine::SendHalftone() {
     const ScannerRecord& record = Record();
     const std::uint8_t code = HalftoneCodeFor(record.halftoneIndex);
     if (commandLevel_ == 4 || commandLevel_ >= 6) {
-        if (record.halftoneThreeFlag) {
-            SendEscByte('B', kHalftoneThree);
-            SendEscByte('s', record.commandSFlag ? 2 : 0);
-        } else {
-            SendEscByte('B', code);
-            SendEscByte('s', record.commandSFlag ? 1 : 0);
-        }
-    } else if (commandLevel_ == 3 && record.halftoneThreeFlag) {
-        SendEscByte('B', kHalftoneThree);
-    } else {
-        SendEscByte('B', code);
+        const bool three = record.halftoneThreeFlag != 0;
+        const int acknowledged = SendEscByte('B', three ? kHalftoneThree : code);
+        const std::uint32_t sValue = record.commandSFlag ? (three ? 2 : 1) : 0;
+        return acknowledged & SendEscByte('s', sValue);
     }
+    if (commandLevel_ == 3 && record.halftoneThreeFlag) return SendEscByte('B', kHalftoneThree);
+    return SendEscByte('B', code);
 }
 
-void EscEngine::SendTone() {
+int EscEngine::SendTone() {
     const ScannerRecord& record = Record();
+    int acknowledged = 1;
     if (commandLevel_ >= 2) {
         if (commandLevel_ == 8 && record.threshold != -1) {
-            SendEscByte('t', static_cast<std::uint16_t>(record.threshold));
+            acknowledged &= SendEscByte('t', static_cast<std::uint16_t>(record.threshold));
         }
         if (record.downloadTone) {
             if (commandLevel_ != 4 && !record.dropoutMode) {
-                SendEscData('z', 'R', record.toneR, sizeof record.toneR);
-                SendEscData('z', 'G', record.toneG, sizeof record.toneG);
-                SendEscData('z', 'B', record.toneB, sizeof record.toneB);
+                acknowledged &= SendEscData('z', 'R', record.toneR, sizeof record.toneR);
+                acknowledged &= SendEscData('z', 'G', record.toneG, sizeof record.toneG);
+                acknowledged &= SendEscData('z', 'B', record.toneB, sizeof record.toneB);
             } else {
-                SendEscData('z', 'M', record.toneR, sizeof record.toneR);
+                acknowledged &= SendEscData('z', 'M', record.toneR, sizeof record.toneR);
             }
-            SendEscByte('Z', record.gammaForTables);
-            return;  // the tables replace brightness
+            acknowledged &= SendEscByte('Z', record.gammaForTables);
+            return acknowledged;  // the tables replace brightness
         }
     }
-    SendEscByte('Z', GammaCode(record.gammaX100));
-    SendEscByte('L', static_cast<std::uint32_t>(record.brightness / 333));
+    acknowledged &= SendEscByte('Z', GammaCode(record.gammaX100));
+    acknowledged &= SendEscByte('L', static_cast<std::uint32_t>(record.brightness / 333));
+    return acknowledged;
 }
 
-void EscEngine::SendColourCorrection() {
+int EscEngine::SendColourCorrection() {
     const ScannerRecord& record = Record();
-    if (commandLevel_ == 4 || record.dropoutMode) return;
+    if (commandLevel_ == 4 || record.dropoutMode) return 1;
     if (commandLevel_ >= 2 && record.downloadMatrix) {
-        SendEscData('m', 0xFF, record.colourMatrix, sizeof record.colourMatrix);
-        SendEscByte('M', 1);
-    } else {
-        SendEscByte('M', 0);
+        const int acknowledged = SendEscData('m', 0xFF, record.colourMatrix, sizeof record.colourMatrix);
+        return acknowledged & SendEscByte('M', 1);
     }
+    return SendEscByte('M', 0);
 }
 
 const EscEngine::Area& EscEngine::SelectedArea() const {
@@ -156,7 +156,7 @@ const EscEngine::Area& EscEngine::SelectedArea() const {
     return areaTable_[select <= 2 ? select : 1];
 }
 
-void EscEngine::SendWindow() {
+int EscEngine::SendWindow() {
     const ScannerRecord& record = Record();
     WindowRequest request{};
     request.widest = WidestWindow(SelectedArea().width, TopResolution(), record.resolution, record.zoomPercent,
@@ -174,11 +174,11 @@ void EscEngine::SendWindow() {
     if (commandLevel_ == 8) {
         if (placement.x > kMax16 || yOffset_ > kMax16) {
             lastError_ = esc_error::kWindowOrigin;
-            return;
+            return 1;  // the error code tells
         }
         if (width > kMaxWindowWidthLevel8 || imageHeight_ > kMax16) {
             lastError_ = esc_error::kWindowSize;
-            return;
+            return 1;
         }
     } else {
         if (width > kMaxWindowWidth) {
@@ -193,8 +193,9 @@ void EscEngine::SendWindow() {
     }
     const std::uint16_t window[4] = {static_cast<std::uint16_t>(placement.x), static_cast<std::uint16_t>(yOffset_),
                                      static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(imageHeight_)};
-    SendEscWords('A', window, 4);
+    const int acknowledged = SendEscWords('A', window, 4);
     if (cut) lastError_ = esc_error::kWindowCut;
+    return acknowledged;
 }
 
 int EscEngine::SendEscWords(std::uint8_t letter, const std::uint16_t* words, std::uint32_t count) {

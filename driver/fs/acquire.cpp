@@ -89,6 +89,8 @@ int FsEngine::AcquireImage(void* buffer, std::uint32_t length, AcquireInfo* info
     }
     const std::uint32_t lines = std::min(length / outBytesPerLine_, kMostLinesPerCall);
     if (lines == 0) {
+        // The code a caller gets for a buffer shorter than a line, from either engine.
+        lastError_ = fs::kEmptyLine;
         info->status = kRefused;
         return 0;
     }

@@ -4,7 +4,7 @@
 namespace tarnwick::fs {
 
 inline constexpr int kNoError = 0;
-inline constexpr int kEmptyLine = 1;             // no line to deliver
+inline constexpr int kEmptyLine = 1;             // no line to deliver, or a buffer shorter than one
 inline constexpr int kStatusRequestFailed = 7;   // FS 'F' not sent or not answered
 inline constexpr int kTransferFailed = 9;        // a data block was not read, or not acknowledged
 inline constexpr int kUnsupportedScanner = 10;

@@ -37,7 +37,8 @@ std::uint8_t FsEngine::Focus(bool automatic, std::uint8_t value) {
         lastError_ = fs::kDeviceError;
         return value;
     }
-    SendEscByte('p', kMeasure);  // the outcome shows in the reply to ESC 'q'
+    // Without the scanner's ACK no measurement runs: ESC 'q' would report a stale position.
+    if (!SendEscByte('p', kMeasure)) return kMeasure;
     platform::SleepMilliseconds(kMeasureWaitMs);
     return MeasureFocus();
 }

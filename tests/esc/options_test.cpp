@@ -131,10 +131,10 @@ TEST_F(EscEngineTest, ManualFocusSendsThePositionPlus64) {
     }
 }
 
-TEST_F(EscEngineTest, ManualFocusDoesNotLookAtTheAnswer) {
+TEST_F(EscEngineTest, ManualFocusTheScannerRefusesFails) {
     OpenScanner();
     Queue({kNakByte});
-    EXPECT_EQ(engine_->SetFocus(0, 3), 3);
+    EXPECT_EQ(engine_->SetFocus(0, 3), -100);
 }
 
 TEST_F(EscEngineTest, FocusBelowLevel8ReturnsThePositionAndSendsNothing) {

@@ -282,12 +282,12 @@ TEST_F(FsAcquireTest, RefusedSettingsAndStartGiveTheirCodes) {
     }
 }
 
-TEST_F(FsAcquireTest, BufferShorterThanALineIsRefusedWithoutError) {
+TEST_F(FsAcquireTest, BufferShorterThanALineIsRefusedWithError1) {
     GreyPage(16, 1);
     Prepare();
     Acquire(out_, 15, 3);
     EXPECT_EQ(info_.status, 2u);
-    EXPECT_EQ(engine_->GetScanError(), 0);
+    EXPECT_EQ(engine_->GetScanError(), 1);
     EXPECT_TRUE(Written().empty());
 }
 

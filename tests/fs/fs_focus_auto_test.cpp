@@ -39,11 +39,13 @@ TEST_F(FsAutoFocusTest, MeasuresAfterTheSettingsAndTwentySeconds) {
         Bytes reply;     // to ESC 'q'
         std::int32_t result;
         std::uint32_t unread;
+        bool measured = true;  // the wait and ESC 'q' follow
     };
     const Case cases[] = {
         {"position 0x50", {kAckByte, kAckByte}, ReplyBytes(0x00, {0x00, 0x50}), 16, 0},
         {"longest reply", {kAckByte, kAckByte}, ReplyBytes(0x00, Concat({Bytes{0x00, 0x3C}, Bytes(26)})), -4, 0},
-        {"ESC 'p' refused, measured anyway", {kNakByte}, ReplyBytes(0x00, {0x02, 0x41}), 1, 0},
+        // No measurement ran: ESC 'q' would only report the position of an earlier one.
+        {"ESC 'p' refused", {kNakByte}, ReplyBytes(0x00, {0x02, 0x41}), -100, 6, false},
         {"failure bit", {kAckByte, kAckByte}, ReplyBytes(0x00, {0x01, 0x50}), -100, 0},
         {"no STX", {kAckByte, kAckByte}, {0x15, 0x00, 0x02, 0x00, 0x00, 0x50}, -100, 2},
         {"reply longer than the focus data", {kAckByte, kAckByte}, ReplyBytes(0x00, Bytes(29)), -100, 29},
@@ -59,8 +61,8 @@ TEST_F(FsAutoFocusTest, MeasuresAfterTheSettingsAndTwentySeconds) {
         Queue(c.reply);
         EXPECT_EQ(engine_->SetFocus(1, 7), c.result);
         const Bytes p = c.pAnswers.size() == 2 ? Concat({Esc('p'), Bytes{0xFF}}) : Esc('p');
-        EXPECT_EQ(Written(), Concat({Fs('W'), SentParamBlock(), p, Esc('q')}));
-        EXPECT_EQ(g_sleepMilliseconds, std::vector<long>{20000});
+        EXPECT_EQ(Written(), Concat({Fs('W'), SentParamBlock(), p, c.measured ? Esc('q') : Bytes{}}));
+        EXPECT_EQ(g_sleepMilliseconds, c.measured ? std::vector<long>{20000} : std::vector<long>{});
         EXPECT_EQ(ScriptPendingReply(), c.unread);
         EXPECT_EQ(engine_->GetScanError(), 0);
     }

@@ -1,0 +1,20 @@
+#!/bin/sh
+# Fuzzes the driver with what a scanner sends, for SECONDS (default 60): builds the `fuzz`
+# preset (clang, libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer), writes the seed
+# corpus from clean simulator transcripts and runs the target. A crash, leak, out-of-bounds
+# access, undefined behaviour or hang ends the run with a non-zero status and leaves the input
+# in build/fuzz/findings/.
+set -eu
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+build=build/fuzz
+
+[ -f "$build/CMakeCache.txt" ] || cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j"$(nproc)"
+
+mkdir -p "$build/seeds" "$build/corpus" "$build/findings"
+"$build/fuzz/fuzz_seed_transcripts" "$build/seeds"
+
+# New inputs go to corpus/ (kept between runs on one machine); the seeds are read only.
+exec "$build/fuzz/tarnwick_fuzz" -dict=fuzz/tarnwick.dict -max_total_time="$seconds" -timeout=10 \
+  -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/findings/" "$build/corpus" "$build/seeds"
