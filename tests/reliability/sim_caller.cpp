@@ -69,12 +69,17 @@ bool SimCaller::AcquireChunk(std::uint32_t lineBytes, std::uint32_t lines, bool 
     const std::uint64_t delivered = std::uint64_t{info.linesDelivered} * lineBytes;
     if (delivered > bytes) return false;  // more lines than the buffer holds: nothing sensible to keep
     result.lines.insert(result.lines.end(), buffer.Data(), buffer.Data() + delivered);
+    result.linesPerCall.push_back(info.linesDelivered);
     return true;
 }
 
 PageResult SimCaller::ScanPage(const PageSpec& spec) {
-    PageResult result;
     SetPage(spec);
+    return ScanPreparedPage(spec);
+}
+
+PageResult SimCaller::ScanPreparedPage(const PageSpec& spec) {
+    PageResult result;
     if (!InitPage(spec)) return result;
     const std::uint32_t lineBytes = Info().bytesPerLine;
     result.lineBytes = lineBytes;

@@ -32,6 +32,7 @@ struct PageResult {
     bool complete = false;  // every call accepted and the last one reported the page complete
     std::uint32_t lineBytes = 0;  // as PMInitAcquire gave it
     std::vector<std::uint8_t> lines;  // the delivered lines, as the calls delivered them
+    std::vector<std::uint32_t> linesPerCall;  // how many of them each call delivered
 };
 
 class SimCaller {
@@ -60,6 +61,8 @@ public:
     // SetPage, InitPage and PMAcquireImage calls of kChunkLines lines until the page is complete
     // or a call fails.
     PageResult ScanPage(const PageSpec& spec);
+    // The same for a record the test has set up itself (SetPage and its own changes).
+    PageResult ScanPreparedPage(const PageSpec& spec);
 
     // False once the driver wrote outside one of the caller's blocks or touched AcquireInfo's
     // reserved field.
