@@ -120,6 +120,7 @@ private:
     std::uint32_t xOffset_ = 0;
     std::uint32_t yOffset_ = 0;
     std::uint16_t padPixels_ = 0;
+    bool skipLeading_ = false;  // the line routines drop padPixels_ leading pixels instead of padding
 
     // Acquisition.
     std::int32_t acquireMode_ = 0;

@@ -40,7 +40,7 @@ void EscEngine::NarrowToHighBytes(std::uint8_t* samples, std::uint64_t pixels) {
     for (std::uint64_t i = 0; i < pixels; ++i) samples[i] = samples[2 * i + 1];
 }
 
-int EscEngine::SkipFlag() const { return Record().mirror ? 1 : 0; }
+int EscEngine::SkipFlag() const { return skipLeading_ ? 1 : 0; }
 
 std::uint64_t EscEngine::RawBytesRead(const RawLine& line) const {
     const auto shift = static_cast<std::int16_t>(padPixels_);

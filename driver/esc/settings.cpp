@@ -168,6 +168,7 @@ int EscEngine::SendWindow() {
     request.mirrorCorrectionOff = record.commandGByte == 1;
     const WindowPlacement placement = PlaceWindow(request);
     padPixels_ = static_cast<std::uint16_t>(placement.padPixels);
+    skipLeading_ = placement.skipLeading;
 
     std::uint32_t width = placement.width;
     bool cut = false;

@@ -32,7 +32,7 @@ std::uint32_t WidestWindow(std::uint32_t areaWidth, std::uint32_t topResolution,
 }
 
 WindowPlacement PlaceWindow(const WindowRequest& r) {
-    WindowPlacement p{r.left, 0, 0};
+    WindowPlacement p{r.left, 0, 0, false};
     if (r.scannerMirrors) {
         // Anchored at the right edge: the window grows to the left to a multiple of 8.
         std::uint32_t right = r.left + r.width;
@@ -48,8 +48,12 @@ WindowPlacement PlaceWindow(const WindowRequest& r) {
         } else {
             p.width = RoundDown8(wanted);
             p.x = right - p.width;
-            p.padPixels = p.x - r.left;
         }
+        // A mirrored line starts at the window's right edge. Pixels left of the window that
+        // the alignment added come last and are not delivered; what the area cut off (beyond
+        // its right edge, or short of the left one) is padded at the end.
+        const std::uint32_t delivered = p.width < wanted ? p.width : wanted;
+        p.padPixels = r.width - delivered;
         return p;
     }
     const std::uint32_t width8 = RoundUp8(r.width);
@@ -59,6 +63,7 @@ WindowPlacement PlaceWindow(const WindowRequest& r) {
     } else {
         p.width = width8;
         p.padPixels = r.mirrorRequested && !r.mirrorCorrectionOff ? width8 - r.width : 0;
+        p.skipLeading = r.mirrorRequested;
     }
     return p;
 }

@@ -18,7 +18,8 @@ struct WindowRequest {
 struct WindowPlacement {
     std::uint32_t x;
     std::uint32_t width;       // a multiple of 8 unless it was cut to the widest window
-    std::uint32_t padPixels;   // what the line routines add (or skip, when mirrored)
+    std::uint32_t padPixels;   // what the line routines add, or drop in front when skipLeading
+    bool skipLeading;          // the scanned line starts with padPixels pixels the caller did not ask for
 };
 
 WindowPlacement PlaceWindow(const WindowRequest& request);

@@ -265,8 +265,9 @@ INSTANTIATE_TEST_SUITE_P(
                    0},
         WindowCase{"MirroredAtTheLeftEdgeShrinksAndPads", Flatbed('6'), 2, 300, 2, 0, 100, 10, 1, 0, 0, true,
                    {6, 0, 96, 10}, 4, 0},
-        WindowCase{"MirroredPastTheRightEdgeIsAnchoredThere", Flatbed('6'), 2, 300, 2500, 0, 100, 10, 1, 0, 0, true,
-                   {2494, 0, 56, 10}, 0, 0},
+        // Only the 50 pixels up to the edge belong to the window; the rest of the line is padded.
+        WindowCase{"MirroredPastTheRightEdgeIsAnchoredThereAndPadded", Flatbed('6'), 2, 300, 2500, 0, 100, 10, 1, 0, 0,
+                   true, {2494, 0, 56, 10}, 50, 0},
         WindowCase{"MirrorBelowLevel3IsCorrectedByTheLineRoutines", Flatbed('4'), 2, 300, 0, 0, 100, 10, 1, 0, 0, true,
                    {0, 0, 104, 10}, 4, 0},
         WindowCase{"MirrorCorrectionOffWhenCommandGIsOne", Flatbed('4'), 2, 300, 0, 0, 100, 10, 1, 1, 0, true,
