@@ -2,6 +2,7 @@
 // simulated scanner and compared byte for byte with the chart the scanner renders.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -77,6 +78,68 @@ TEST_P(FormatTableTest, DeliversTheChartAsRendered) {
 
 INSTANTIATE_TEST_SUITE_P(EnginesFormatsLayouts, FormatTableTest, ::testing::ValuesIn(AllCases()),
                          [](const auto& info) { return CaseName(info.param); });
+
+// Formats with another depth than the scanner's 8-bit samples: the delivered values, read back
+// to 8 bits, lie within one step of their depth from the 8-bit scan of the same window.
+struct DepthCase {
+    std::string profile;
+    Format format;
+};
+
+void PrintTo(const DepthCase& c, std::ostream* os) { *os << CaseName({c.profile, c.format, 1, 0}); }
+
+struct DeliveredSample {
+    std::uint32_t value;
+    std::uint32_t bits;
+};
+
+// Channel c (0 red, 1 green, 2 blue; grey has only 0) of pixel x of a layout-1 line.
+DeliveredSample ReadBack(const std::vector<std::uint8_t>& line, const Format& format, std::uint32_t x,
+                         std::uint32_t c) {
+    const auto le16 = [&](std::size_t at) { return std::uint32_t{line[at]} | (std::uint32_t{line[at + 1]} << 8); };
+    switch (format.pixelType) {
+        case 6: {
+            const std::uint32_t twelve = (std::uint32_t{line[2 * x]} << 8) | line[2 * x + 1];
+            return {(twelve >> (4 * c)) & 0x0F, 4};  // blue, green, red from the top
+        }
+        case 7: return format.reduceDepth ? DeliveredSample{line[3 * x + c], 8} : DeliveredSample{le16(6 * x + 2 * c), 16};
+        case 8: return format.reduceDepth ? DeliveredSample{line[x], 8} : DeliveredSample{le16(2 * x), 16};
+        default: return {0, 0};
+    }
+}
+
+class DepthTest : public ::testing::TestWithParam<DepthCase> {};
+
+TEST_P(DepthTest, WithinTheQuantisationOfTheEightBitScan) {
+    const DepthCase& c = GetParam();
+    const Window window = PageWindow(64);
+    const DeliveredPage page = ScanThroughExports({c.profile, c.format, 1, window, nullptr});
+    const bool colour = c.format.pixelType != 8;
+    const ChartSamples eightBit = RenderChart(c.profile, window, ScannerRendering(Format{colour ? 5u : 2u, false}));
+    ASSERT_TRUE(page.complete);
+    ASSERT_EQ(page.lines.size(), window.height);
+    for (std::uint32_t y = 0; y < window.height; ++y) {
+        for (std::uint32_t x = 0; x < window.width; ++x) {
+            for (std::uint32_t channel = 0; channel < (colour ? 3u : 1u); ++channel) {
+                const DeliveredSample d = ReadBack(page.lines[y], c.format, x, channel);
+                // In 8-bit terms a deep value is itself, a shallow one the middle of its step.
+                const double step = d.bits >= 8 ? 1.0 : double(1u << (8 - d.bits));
+                const double centre =
+                    d.bits >= 8 ? d.value / double(1u << (d.bits - 8)) : d.value * step + step / 2;
+                const double sample = eightBit.At(x, y, channel);
+                ASSERT_LE(std::abs(sample - centre), step) << "line " << y << " pixel " << x << " channel " << channel;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engines, DepthTest,
+    ::testing::Values(DepthCase{"esc-b8", {6, false}}, DepthCase{"esc-b8", {7, false}}, DepthCase{"esc-b8", {7, true}},
+                      DepthCase{"esc-b8", {8, false}}, DepthCase{"esc-b8", {8, true}}, DepthCase{"fs-b8", {6, false}},
+                      DepthCase{"fs-b8", {7, false}}, DepthCase{"fs-b8", {7, true}}, DepthCase{"fs-b8", {8, false}},
+                      DepthCase{"fs-b8", {8, true}}),
+    [](const auto& info) { return CaseName({info.param.profile, info.param.format, 1, 64}); });
 
 }  // namespace
 }  // namespace tarnwick::e2e
