@@ -16,9 +16,15 @@ case "$action" in
     # so each executable does not start them again (slow where Wine runs through qemu).
     mkdir -p "$prefix"
     wineserver -p </dev/null >/dev/null 2>&1
-    if [ -f "$prefix/system.reg" ] || timeout 1500 wineboot -i >/dev/null 2>&1; then
-      if timeout 600 wine cmd /c exit 0 >/dev/null 2>&1; then exit 0; fi
-    fi
+    # Under qemu-user, wineboot now and then dies half way and leaves a prefix without its
+    # system DLLs: check for them and try again.
+    for attempt in 1 2 3; do
+      if [ -f "$prefix/drive_c/windows/system32/kernel32.dll" ] && timeout 900 wine cmd /c exit 0 >/dev/null 2>&1; then
+        exit 0
+      fi
+      echo "wine-prefix: preparing $prefix (attempt $attempt)" >&2
+      timeout 1500 wineboot -u >/dev/null 2>&1
+    done
     wineserver -k >/dev/null 2>&1
     mkdir -p "$prefix"
     echo "wine could not start a 32-bit program here" > "$prefix/.unusable"
