@@ -20,6 +20,14 @@ struct Rgb16 {
     std::uint16_t b;
 };
 
+// Names what a row of the platen looks like: two rows with equal keys have the same colours at
+// every position across. `kind` tells the sort of row, `detail` the one value it depends on.
+struct RowKey {
+    std::uint32_t kind = 0;
+    std::uint64_t detail = 0;
+    bool operator==(const RowKey&) const = default;
+};
+
 // What the platen shows. Coordinates are inches from the top-left corner of the platen;
 // everything outside the document is white.
 class PageSource {
@@ -27,6 +35,8 @@ public:
     virtual ~PageSource() = default;
     // The colours at (u[i], v) for i < count.
     virtual void SampleRow(double v, const double* u, std::size_t count, Rgb16* out) const = 0;
+    // The key of the row at `v`: rows that sample alike share it, so their lines are made once.
+    virtual RowKey RowKeyAt(double v) const = 0;
 };
 
 // The built-in chart laid out on a platen of the given size: orientation marks (a black square
@@ -44,6 +54,7 @@ struct ToneSettings {
     std::uint8_t gammaCode = 0x02;
     std::array<bool, 4> loaded{};
     std::array<std::array<std::uint8_t, 256>, 4> tables{};
+    bool operator==(const ToneSettings&) const = default;
 };
 
 // The scan as the device was told to make it.

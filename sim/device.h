@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "chart.h"
+#include "prepared_lines.h"
 #include "profile.h"
-#include "scan_renderer.h"
 
 namespace tessport_sim {
 
@@ -62,7 +62,6 @@ private:
         bool active = false;
         bool fs = false;
         bool awaitingReply = false;  // a block was sent; ACK asks for the next, CAN ends the page
-        std::unique_ptr<ScanRenderer> renderer;
         std::uint32_t bytesPerLine = 0;
         std::uint32_t lineCount = 0;
         std::uint64_t pageBytes = 0;
@@ -73,8 +72,6 @@ private:
         std::uint64_t fullBlockBytes = 0;
         std::uint64_t fullBlocks = 0;
         std::uint64_t lastBlockBytes = 0;
-        std::vector<std::uint8_t> scratch;
-        std::uint32_t scratchLine = UINT32_MAX;
     };
 
     // Input (device.cpp).
@@ -148,6 +145,7 @@ private:
 
     DeviceSettings settings_;
     Transfer transfer_;
+    PreparedLines lines_;  // kept across pages of this session
     std::uint32_t sheetsLeft_ = 0;
     bool sheetInPlace_ = false;
     bool sheetScanned_ = false;

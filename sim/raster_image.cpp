@@ -14,8 +14,8 @@ public:
     RasterSource(RasterImage image, std::uint32_t dpi) : image_(std::move(image)), dpi_(dpi) {}
 
     void SampleRow(double v, const double* u, std::size_t count, Rgb16* out) const override {
-        double row = std::floor(v * dpi_);
-        bool rowInside = row >= 0 && row < image_.height;
+        double row = ImageRow(v);
+        bool rowInside = RowInside(row);
         const Rgb16* pixels = rowInside ? &image_.pixels[static_cast<std::size_t>(row) * image_.width] : nullptr;
         for (std::size_t i = 0; i < count; ++i) {
             double column = std::floor(u[i] * dpi_);
@@ -24,7 +24,16 @@ public:
         }
     }
 
+    // Rows that fall on the same image row sample alike (nearest pixel); so do all rows off the image.
+    RowKey RowKeyAt(double v) const override {
+        double row = ImageRow(v);
+        return RowInside(row) ? RowKey{1, static_cast<std::uint64_t>(row)} : RowKey{0, 0};
+    }
+
 private:
+    double ImageRow(double v) const { return std::floor(v * dpi_); }
+    bool RowInside(double row) const { return row >= 0 && row < image_.height; }
+
     RasterImage image_;
     double dpi_;
 };

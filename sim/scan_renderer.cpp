@@ -75,8 +75,7 @@ ScanRenderer::ScanRenderer(const PageSource& source, const ScanSettings& setting
 
 void ScanRenderer::SampleImageRow(std::uint32_t row) {
     if (row == sampledRow_) return;
-    double v = (settings_.top + row + 0.5) / settings_.yDpi;
-    source_.SampleRow(v, columnInches_.data(), columnInches_.size(), row_.data());
+    source_.SampleRow(RowInches(row), columnInches_.data(), columnInches_.size(), row_.data());
     sampledRow_ = row;
 }
 

@@ -16,14 +16,21 @@ class ScanRenderer {
 public:
     ScanRenderer(const PageSource& source, const ScanSettings& settings);
 
+    const PageSource& Source() const { return source_; }
+    const ScanSettings& Settings() const { return settings_; }
     std::uint32_t BytesPerLine() const { return bytesPerLine_; }
+    // Raw lines per image row: three for the line-sequence colour codes, else one.
+    std::uint32_t Planes() const { return planes_; }
     std::uint32_t LineCount() const { return settings_.height * planes_; }
     // Writes raw line `line` (< LineCount()) as BytesPerLine() bytes.
     void RenderLine(std::uint32_t line, std::uint8_t* out);
+    // The source's key of image row `row` (< settings.height): rows with equal keys render alike.
+    RowKey RowKeyOf(std::uint32_t row) const { return source_.RowKeyAt(RowInches(row)); }
 
 private:
     enum Channel { kRed, kGreen, kBlue, kGrey };
 
+    double RowInches(std::uint32_t row) const { return (settings_.top + row + 0.5) / settings_.yDpi; }
     void SampleImageRow(std::uint32_t row);
     std::uint16_t Encode(std::uint16_t value, const ToneLut& lut) const;
     void Pack(std::uint8_t* out) const;

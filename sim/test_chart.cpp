@@ -1,6 +1,8 @@
 // The built-in test chart, evaluated at any point so that every resolution and window sees the
 // same page. Bands run top to bottom; all lengths are in inches.
-#include <cmath>
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "chart.h"
 
@@ -25,21 +27,103 @@ std::uint16_t Ramp(double fraction) {
 
 bool Inside(double x, double low, double high) { return x >= low && x < high; }
 
-// Fraction of the way through a period, in [0, 1).
-double Phase(double x, double period) { return x / period - std::floor(x / period); }
+// floor() for the chart's non-negative quotients: truncation gives the same value without a
+// library call per pixel.
+double FloorOfNonNegative(double x) { return static_cast<double>(static_cast<std::int64_t>(x)); }
+
+// Fraction of the way through a period, in [0, 1), for x >= 0.
+double Phase(double x, double period) {
+    const double periods = x / period;
+    return periods - FloorOfNonNegative(periods);
+}
+
+enum class Band : std::uint32_t { kNone, kMarks, kRamp, kPatches, kLines, kWedge, kColourField, kChecker };
+
+// Pairs of lines per inch of the wedge at height v.
+double WedgePairsPerInch(double v) { return 10.0 + (v - 4.0) / 2.0 * 290.0; }
+
+std::uint16_t ColourFieldBlue(double v) { return Ramp(v - 6.2); }
+
+bool OddCheckerRow(double v) { return static_cast<std::int64_t>(FloorOfNonNegative(v / 0.25)) % 2 != 0; }
 
 class TestChart final : public PageSource {
 public:
     TestChart(double width, double height) : width_(width), height_(height) {}
 
+    // One pass per band, so that whatever depends on the row alone is worked out once per row.
     void SampleRow(double v, const double* u, std::size_t count, Rgb16* out) const override {
-        Band band = BandAt(v);
-        for (std::size_t i = 0; i < count; ++i) out[i] = Sample(band, u[i], v);
+        const Band band = BandAt(v);
+        switch (band) {
+            case Band::kMarks: {
+                // A square at the top-left corner and a thin bar at the top-right one: a mirrored
+                // or upside-down page puts them elsewhere.
+                const bool bar = v < 0.40;
+                Fill(u, count, out, [&](double ui, double) {
+                    if (Inside(ui, 0.25, 0.75)) return kBlack;
+                    return bar && Inside(ui, width_ - 1.25, width_ - 0.25) ? kBlack : kWhite;
+                });
+                return;
+            }
+            case Band::kRamp:
+                FillPrinted(u, count, out, [](double, double x) {
+                    const std::uint16_t grey = Ramp(x);
+                    return Rgb16{grey, grey, grey};
+                });
+                return;
+            case Band::kPatches:
+                FillPrinted(u, count, out, [](double, double x) { return kPatches[static_cast<int>(x * 8)]; });
+                return;
+            case Band::kLines: {
+                // Lines 1/100 inch wide every 1/50 inch: vertical on the left, horizontal on the right.
+                const Rgb16 right = Phase(v, 0.02) < 0.5 ? kBlack : kWhite;
+                FillPrinted(u, count, out, [&](double ui, double x) {
+                    if (x >= 0.5) return right;
+                    return Phase(ui, 0.02) < 0.5 ? kBlack : kWhite;
+                });
+                return;
+            }
+            case Band::kWedge: {
+                // Vertical lines from 10 to 300 line pairs per inch, finer towards the bottom.
+                const double period = 1.0 / WedgePairsPerInch(v);
+                FillPrinted(u, count, out, [&](double ui, double) { return Phase(ui, period) < 0.5 ? kBlack : kWhite; });
+                return;
+            }
+            case Band::kColourField: {
+                // Red rises to the right, green to the left, blue downwards.
+                const std::uint16_t blue = ColourFieldBlue(v);
+                FillPrinted(u, count, out, [&](double, double x) { return Rgb16{Ramp(x), Ramp(1 - x), blue}; });
+                return;
+            }
+            case Band::kChecker: {
+                const bool oddRow = OddCheckerRow(v);
+                FillPrinted(u, count, out, [&](double ui, double) {
+                    const bool oddColumn = static_cast<std::int64_t>(FloorOfNonNegative(ui / 0.25)) % 2 != 0;
+                    return oddColumn != oddRow ? kBlack : kWhite;
+                });
+                return;
+            }
+            case Band::kNone:
+                break;
+        }
+        std::fill(out, out + count, kWhite);
+    }
+
+    // The key holds exactly the value that SampleRow takes from v for the band.
+    RowKey RowKeyAt(double v) const override {
+        const Band band = BandAt(v);
+        std::uint64_t detail = 0;
+        switch (band) {
+            case Band::kMarks: detail = v < 0.40; break;
+            case Band::kLines: detail = Phase(v, 0.02) < 0.5; break;
+            case Band::kWedge: detail = std::bit_cast<std::uint64_t>(WedgePairsPerInch(v)); break;
+            case Band::kColourField: detail = ColourFieldBlue(v); break;
+            case Band::kChecker: detail = OddCheckerRow(v); break;
+            case Band::kNone: case Band::kRamp: case Band::kPatches: break;
+        }
+        return RowKey{static_cast<std::uint32_t>(band), detail};
     }
 
 private:
-    enum class Band { kNone, kMarks, kRamp, kPatches, kLines, kWedge, kColourField, kChecker };
-
     Band BandAt(double v) const {
         if (v < 0 || v >= height_) return Band::kNone;
         if (Inside(v, 0.25, 0.75)) return Band::kMarks;
@@ -52,49 +136,20 @@ private:
         return Band::kNone;
     }
 
-    Rgb16 Sample(Band band, double u, double v) const {
-        if (u < 0 || u >= width_) return kWhite;
+    // Off the platen is white; `colour(u, x)` gets x, the fraction of the printed width.
+    template <typename Colour>
+    void Fill(const double* u, std::size_t count, Rgb16* out, Colour colour) const {
         const double inner = width_ - 2 * kMargin;
-        const double x = (u - kMargin) / inner;  // 0..1 across the printed width
-        switch (band) {
-            case Band::kMarks:
-                // A square at the top-left corner and a thin bar at the top-right one: a mirrored
-                // or upside-down page puts them elsewhere.
-                if (Inside(u, 0.25, 0.75)) return kBlack;
-                if (Inside(u, width_ - 1.25, width_ - 0.25) && v < 0.40) return kBlack;
-                return kWhite;
-            case Band::kRamp: {
-                if (!Inside(x, 0, 1)) return kWhite;
-                std::uint16_t grey = Ramp(x);
-                return {grey, grey, grey};
-            }
-            case Band::kPatches:
-                if (!Inside(x, 0, 1)) return kWhite;
-                return kPatches[static_cast<int>(x * 8)];
-            case Band::kLines: {
-                // Lines 1/100 inch wide every 1/50 inch: vertical on the left, horizontal on the right.
-                if (!Inside(x, 0, 1)) return kWhite;
-                double phase = x < 0.5 ? Phase(u, 0.02) : Phase(v, 0.02);
-                return phase < 0.5 ? kBlack : kWhite;
-            }
-            case Band::kWedge: {
-                // Vertical lines from 10 to 300 line pairs per inch, finer towards the bottom.
-                if (!Inside(x, 0, 1)) return kWhite;
-                double pairsPerInch = 10.0 + (v - 4.0) / 2.0 * 290.0;
-                return Phase(u, 1.0 / pairsPerInch) < 0.5 ? kBlack : kWhite;
-            }
-            case Band::kColourField:
-                // Red rises to the right, green to the left, blue downwards.
-                if (!Inside(x, 0, 1)) return kWhite;
-                return {Ramp(x), Ramp(1 - x), Ramp(v - 6.2)};
-            case Band::kChecker:
-                if (!Inside(x, 0, 1)) return kWhite;
-                return (static_cast<int>(std::floor(u / 0.25)) + static_cast<int>(std::floor(v / 0.25))) % 2 ? kBlack
-                                                                                                             : kWhite;
-            case Band::kNone:
-                break;
+        for (std::size_t i = 0; i < count; ++i) {
+            const double ui = u[i];
+            out[i] = ui < 0 || ui >= width_ ? kWhite : colour(ui, (ui - kMargin) / inner);
         }
-        return kWhite;
+    }
+
+    // As Fill, white outside the printed width as well.
+    template <typename Colour>
+    void FillPrinted(const double* u, std::size_t count, Rgb16* out, Colour colour) const {
+        Fill(u, count, out, [&](double ui, double x) { return Inside(x, 0, 1) ? colour(ui, x) : kWhite; });
     }
 
     double width_;

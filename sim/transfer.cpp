@@ -1,6 +1,6 @@
 // Image transfer after a scan start: ESC data blocks behind BlockHeaders, or the FS start reply
-// followed by data blocks that each end in a status byte. Lines are rendered once, straight into
-// the output, when the block that carries them is sent.
+// followed by data blocks that each end in a status byte. A block is a copy out of the prepared
+// lines (prepared_lines.h).
 #include <algorithm>
 #include <cstring>
 
@@ -25,15 +25,13 @@ bool Device::PrepareTransfer(bool fs) {
     if (!fs && renderer->BytesPerLine() > kMaxEscLineBytes) return false;
     if (!TakeSheetForScan()) return false;  // the feeder is empty
     Transfer& t = transfer_;
-    t.renderer = std::move(renderer);
+    lines_.BeginPage(std::move(renderer));
     t.fs = fs;
-    t.bytesPerLine = t.renderer->BytesPerLine();
-    t.lineCount = t.renderer->LineCount();
+    t.bytesPerLine = lines_.BytesPerLine();
+    t.lineCount = lines_.LineCount();
     t.pageBytes = static_cast<std::uint64_t>(t.bytesPerLine) * t.lineCount;
     t.sentBytes = 0;
     t.blocksSent = 0;
-    t.scratch.resize(t.bytesPerLine);
-    t.scratchLine = UINT32_MAX;
     t.active = true;
     return true;
 }
@@ -139,15 +137,7 @@ void Device::AppendPageBytes(std::uint64_t start, std::uint64_t count) {
         const std::uint32_t line = static_cast<std::uint32_t>(offset / t.bytesPerLine);
         const std::uint32_t within = static_cast<std::uint32_t>(offset % t.bytesPerLine);
         const std::uint32_t take = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, t.bytesPerLine - within));
-        if (within == 0 && take == t.bytesPerLine && line != t.scratchLine) {
-            t.renderer->RenderLine(line, out_.data() + at);
-        } else {
-            if (line != t.scratchLine) {
-                t.renderer->RenderLine(line, t.scratch.data());
-                t.scratchLine = line;
-            }
-            std::memcpy(out_.data() + at, t.scratch.data() + within, take);
-        }
+        std::memcpy(out_.data() + at, lines_.Line(line) + within, take);
         at += take;
         start += take;
         count -= take;
@@ -157,7 +147,6 @@ void Device::AppendPageBytes(std::uint64_t start, std::uint64_t count) {
 void Device::EndTransfer() {
     transfer_.active = false;
     transfer_.awaitingReply = false;
-    transfer_.renderer.reset();
 }
 
 }  // namespace tessport_sim
