@@ -33,7 +33,8 @@ void PreparedLines::BeginPage(std::unique_ptr<ScanRenderer> renderer) {
     const std::uint32_t rows = renderer_->Settings().height;
     slotOfRow_.resize(rows);
     for (std::uint32_t row = 0; row < rows; ++row) {
-        auto [entry, added] = slotOfKey_.try_emplace(renderer_->RowKeyOf(row), static_cast<std::uint32_t>(slots_.size()));
+        const auto nextSlot = static_cast<std::uint32_t>(slots_.size());
+        auto [entry, added] = slotOfKey_.try_emplace(renderer_->RowKeyOf(row), nextSlot);
         if (added) slots_.emplace_back();
         slotOfRow_[row] = entry->second;
     }

@@ -79,29 +79,37 @@ void ScanRenderer::SampleImageRow(std::uint32_t row) {
     sampledRow_ = row;
 }
 
-std::uint16_t ScanRenderer::Encode(std::uint16_t value, const ToneLut& lut) const {
+// Component `component` of every pixel's samples, as the depth carries it: one loop per depth
+// rather than a choice per sample.
+template <typename Component>
+void ScanRenderer::EncodeChannel(std::uint32_t component, const ToneLut& lut, Component value) {
+    std::uint16_t* sample = samples_.data() + component;
+    const std::size_t stride = channelsPerLine_;
+    auto encodeEach = [&](auto encode) {
+        for (const Rgb16& pixel : row_) {
+            *sample = static_cast<std::uint16_t>(encode(value(pixel)));
+            sample += stride;
+        }
+    };
     switch (settings_.depth) {
-        case 1: return lut[value >> 8] >= threshold_ ? 1 : 0;
-        case 3: return static_cast<std::uint16_t>((value >> 13) << 1);
-        case 4: return static_cast<std::uint16_t>(value >> 12);
-        case 8: return lut[value >> 8];
-        case 12: return static_cast<std::uint16_t>(value & 0xFFF0);
-        default: return value;
+        case 1: encodeEach([&](std::uint16_t v) { return lut[v >> 8] >= threshold_ ? 1 : 0; }); return;
+        case 3: encodeEach([](std::uint16_t v) { return (v >> 13) << 1; }); return;
+        case 4: encodeEach([](std::uint16_t v) { return v >> 12; }); return;
+        case 8: encodeEach([&](std::uint16_t v) { return lut[v >> 8]; }); return;
+        case 12: encodeEach([](std::uint16_t v) { return v & 0xFFF0; }); return;
+        default: encodeEach([](std::uint16_t v) { return v; }); return;
     }
 }
 
 void ScanRenderer::RenderLine(std::uint32_t line, std::uint8_t* out) {
     SampleImageRow(line / planes_);
     const std::array<Channel, 3>& channels = lineChannels_[line % planes_];
-    std::size_t k = 0;
-    for (const Rgb16& pixel : row_) {
-        for (std::uint32_t c = 0; c < channelsPerLine_; ++c) {
-            Channel channel = channels[c];
-            std::uint16_t value = channel == kRed     ? pixel.r
-                                  : channel == kGreen ? pixel.g
-                                  : channel == kBlue  ? pixel.b
-                                                      : Luma(pixel);
-            samples_[k++] = Encode(value, luts_[channel]);
+    for (std::uint32_t c = 0; c < channelsPerLine_; ++c) {
+        switch (channels[c]) {
+            case kRed: EncodeChannel(c, luts_[kRed], [](const Rgb16& p) { return p.r; }); break;
+            case kGreen: EncodeChannel(c, luts_[kGreen], [](const Rgb16& p) { return p.g; }); break;
+            case kBlue: EncodeChannel(c, luts_[kBlue], [](const Rgb16& p) { return p.b; }); break;
+            case kGrey: EncodeChannel(c, luts_[kGrey], Luma); break;
         }
     }
     Pack(out);
@@ -109,12 +117,15 @@ void ScanRenderer::RenderLine(std::uint32_t line, std::uint8_t* out) {
 
 void ScanRenderer::Pack(std::uint8_t* out) const {
     const std::size_t count = samples_.size();
+    // A plain pointer: stores through `out` could otherwise change the vector, as far as the
+    // compiler knows, and every sample would be fetched through it again.
+    const std::uint16_t* samples = samples_.data();
     switch (wireBits_) {
         case 16:
-            for (std::size_t i = 0; i < count; ++i) StoreLe16(out + 2 * i, samples_[i]);
+            for (std::size_t i = 0; i < count; ++i) StoreLe16(out + 2 * i, samples[i]);
             return;
         case 8:
-            for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::uint8_t>(samples_[i]);
+            for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::uint8_t>(samples[i]);
             return;
         default:
             break;
@@ -127,7 +138,7 @@ void ScanRenderer::Pack(std::uint8_t* out) const {
         std::size_t pairs = settings_.width / 2;
         for (std::size_t p = 0; p < pairs; ++p) {
             for (std::size_t k = 0; k < 3; ++k) {
-                out[3 * p + k] = static_cast<std::uint8_t>((samples_[6 * p + k] << 4) | samples_[6 * p + 3 + k]);
+                out[3 * p + k] = static_cast<std::uint8_t>((samples[6 * p + k] << 4) | samples[6 * p + 3 + k]);
             }
         }
         start = 6 * pairs;  // a lone last pixel follows as a plain nibble stream
@@ -136,7 +147,7 @@ void ScanRenderer::Pack(std::uint8_t* out) const {
     for (std::size_t i = start; i < count; ++i) {
         std::size_t bitIndex = i * wireBits_;
         std::uint32_t shift = 8 - wireBits_ - static_cast<std::uint32_t>(i % perByte) * wireBits_;
-        out[bitIndex / 8] = static_cast<std::uint8_t>(out[bitIndex / 8] | (samples_[i] << shift));
+        out[bitIndex / 8] = static_cast<std::uint8_t>(out[bitIndex / 8] | (samples[i] << shift));
     }
 }
 

@@ -32,7 +32,8 @@ private:
 
     double RowInches(std::uint32_t row) const { return (settings_.top + row + 0.5) / settings_.yDpi; }
     void SampleImageRow(std::uint32_t row);
-    std::uint16_t Encode(std::uint16_t value, const ToneLut& lut) const;
+    template <typename Component>
+    void EncodeChannel(std::uint32_t component, const ToneLut& lut, Component value);
     void Pack(std::uint8_t* out) const;
 
     const PageSource& source_;

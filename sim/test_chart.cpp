@@ -85,7 +85,8 @@ public:
             case Band::kWedge: {
                 // Vertical lines from 10 to 300 line pairs per inch, finer towards the bottom.
                 const double period = 1.0 / WedgePairsPerInch(v);
-                FillPrinted(u, count, out, [&](double ui, double) { return Phase(ui, period) < 0.5 ? kBlack : kWhite; });
+                FillPrinted(u, count, out,
+                            [&](double ui, double) { return Phase(ui, period) < 0.5 ? kBlack : kWhite; });
                 return;
             }
             case Band::kColourField: {

@@ -101,6 +101,37 @@ TEST(EscScanTest, PageArrivesInBlocksThatMatchTheRenderedScan) {
     }
 }
 
+// One session, page after page: repeated, cancelled, moved and changed pages each carry the
+// lines RenderScan makes for the settings of their start, whatever the scanner kept from before.
+TEST(EscScanTest, PagesOfOneSessionMatchTheRenderedScanWhenRepeatedOrChanged) {
+    Conversation talk("esc-b8");
+    auto expectPage = [&](const char* what) {
+        SCOPED_TRACE(what);
+        RawScan expected = RenderScan(talk.Dev().Source(), talk.Dev().CurrentScanSettings());
+        ASSERT_TRUE(talk.Send({kEsc, 'G'}));
+        EXPECT_EQ(Joined(ReadPage(talk, true)), expected.bytes);
+    };
+    const Window window{50, 30, 190, 90, 40};  // fine lines and the wedge
+    Configure(talk, 0x13, 8, window, 7);
+    expectPage("first page");
+    expectPage("the same page again");
+
+    ASSERT_TRUE(talk.Send({kEsc, 'G'}));
+    ASSERT_TRUE(ReadBlock(talk, true));
+    EXPECT_EQ(talk.Answer({kCan}), kAck);
+    expectPage("after a cancelled page");
+
+    ASSERT_TRUE(talk.Setting1('K', 1));
+    expectPage("mirrored");
+    Configure(talk, 0x13, 8, {50, 30, 20, 90, 60}, 7);
+    expectPage("other rows");
+    Configure(talk, 0x02, 4, window, 9);
+    expectPage("line sequence at depth 4");
+    ASSERT_EQ(talk.Esc('@'), kAck);
+    Configure(talk, 0x00, 1, window, 7);
+    expectPage("after a reset, bilevel");
+}
+
 TEST(EscScanTest, CancelIsAnsweredWithAckAndEndsThePage) {
     Conversation talk("esc-b8");
     Configure(talk, 0x00, 8, {100, 0, 0, 16, 10}, 2);
