@@ -2,10 +2,13 @@
 // the driver's exports into the caller's buffer (no encoding), for an ESC and an FS scanner.
 // Reports megabytes per second and the page time as a multiple of one memcpy of the page's
 // bytes (goal: at most 3), in CPU time of the scanning thread: for the whole page (x_memcpy) and
-// for the page without the share spent inside the simulator, which renders the chart as it sends
-// it (sim_share; driver_x_memcpy: the driver and the caller's loop). The port library is a timing
-// shim over the simulator (timing_port.cpp).
-// Run: page_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+// for the page without the share spent inside the simulator, which prepares the chart's lines and
+// copies them into its blocks (sim_share; driver_x_memcpy: the driver and the caller's loop). The
+// port library is a timing shim over the simulator (timing_port.cpp).
+// Every run of the benchmark switches on a fresh scanner: its first page includes preparing the
+// lines, the following pages of the run are copies of them.
+// Run: page_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true (mostly
+// repeated pages); page_bench --benchmark_min_time=0 --benchmark_repetitions=5 (first pages only)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
