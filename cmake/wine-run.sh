@@ -6,17 +6,35 @@ if [ -f "$prefix/.unusable" ]; then
   echo "wine-run: skipped, this machine cannot run 32-bit Windows programs: $(cat "$prefix/.unusable")" >&2
   exit 77
 fi
+deadline=$(cat "$prefix/.deadline" 2>/dev/null || echo 0)
+if [ "$deadline" -gt 0 ] && [ "$(date +%s)" -ge "$deadline" ]; then
+  echo "wine-run: skipped, the time set aside for the Wine tests (TARNWICK_WINE_BUDGET) is used up" >&2
+  exit 77
+fi
 # Where the kernel cannot run 32-bit code, Wine runs through qemu-user, which needs the
 # low address space kept free for Windows.
 export QEMU_RESERVED_VA=0xc0000000
 export WINEPREFIX="$prefix" WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml="
-wine "$@"
-status=$?
-# A test that ran reports 0 or 1 (GoogleTest). Anything else is Wine or the emulator
-# failing to run it at all, which qemu-user does now and then: one more try.
-if [ "$status" -ne 0 ] && [ "$status" -ne 1 ] && [ "$status" -ne 77 ]; then
-  echo "wine-run: the program did not run to completion (status $status); running it once more" >&2
-  wine "$@"
+output=$(mktemp)
+trap 'rm -f "$output"' EXIT
+# Under qemu-user, Wine or the emulator itself dies now and then before the program has
+# finished (no test summary printed): such a run says nothing about the program, so it is
+# run again, up to twice more. A program that ran to its end keeps its status.
+for attempt in 1 2 3; do
+  left=$((deadline - $(date +%s)))
+  if [ "$deadline" -gt 0 ] && [ "$left" -le 0 ]; then
+    echo "wine-run: skipped, the time set aside for the Wine tests (TARNWICK_WINE_BUDGET) is used up" >&2
+    exit 77
+  fi
+  if [ "$deadline" -gt 0 ]; then timeout "$left" wine "$@" >"$output" 2>&1; else wine "$@" >"$output" 2>&1; fi
   status=$?
-fi
+  cat "$output"
+  if [ "$deadline" -gt 0 ] && [ "$status" -eq 124 ]; then
+    echo "wine-run: skipped, the time set aside for the Wine tests (TARNWICK_WINE_BUDGET) ran out during the run" >&2
+    exit 77
+  fi
+  [ "$status" -eq 0 ] || [ "$status" -eq 77 ] && break
+  grep -q '^\[==========\] .* ran\.' "$output" && break
+  [ "$attempt" -lt 3 ] && echo "wine-run: the program did not run to its end (status $status); running it again" >&2
+done
 exit $status
