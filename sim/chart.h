@@ -72,6 +72,15 @@ struct ScanSettings {
     ToneSettings tone;
 };
 
+// Bits of one sample on the wire for a requested depth: bi-level packs eight to a byte, 3 and
+// 4 bits travel as nibbles, 8 bits as bytes, deeper samples as little-endian 16-bit words.
+inline std::uint32_t WireBits(std::uint8_t depth) {
+    if (depth == 1) return 1;
+    if (depth <= 4) return 4;
+    if (depth == 8) return 8;
+    return 16;
+}
+
 bool IsSupportedColourCode(std::uint8_t code);
 bool IsSupportedDepth(std::uint8_t depth);
 

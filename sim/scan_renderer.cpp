@@ -8,13 +8,6 @@ namespace tessport_sim {
 
 namespace {
 
-std::uint32_t WireBits(std::uint8_t depth) {
-    if (depth == 1) return 1;
-    if (depth <= 4) return 4;
-    if (depth == 8) return 8;
-    return 16;
-}
-
 std::uint16_t Luma(const Rgb16& c) {
     return static_cast<std::uint16_t>((77u * c.r + 150u * c.g + 29u * c.b) >> 8);
 }

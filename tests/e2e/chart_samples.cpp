@@ -8,13 +8,6 @@ namespace tarnwick::e2e {
 
 namespace {
 
-std::uint32_t WireBits(std::uint8_t depth) {
-    if (depth == 1) return 1;
-    if (depth <= 4) return 4;
-    if (depth == 8) return 8;
-    return 16;
-}
-
 // Sample i of a plain stream of `bits`-bit values, most significant first.
 std::uint16_t StreamSample(const std::uint8_t* line, std::size_t i, std::uint32_t bits) {
     const std::size_t bit = i * bits;
@@ -90,7 +83,7 @@ ChartSamples RenderChart(const std::string& profileText, const Window& window, c
     samples.values.resize(static_cast<std::size_t>(samples.width) * samples.height * samples.channels);
     for (std::uint32_t y = 0; y < samples.height; ++y) {
         UnpackLine(raw.bytes.data() + static_cast<std::size_t>(y) * raw.bytesPerLine, samples.width,
-                   samples.channels, WireBits(rendering.depth),
+                   samples.channels, tessport_sim::WireBits(rendering.depth),
                    samples.values.data() + static_cast<std::size_t>(y) * samples.width * samples.channels);
     }
     return samples;
