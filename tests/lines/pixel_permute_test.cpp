@@ -38,9 +38,6 @@ class PixelPermuteTest : public testing::TestWithParam<PermuteImplementation> {}
 
 TEST_P(PixelPermuteTest, EveryLengthGivesTheLayoutsBytes) {
     const PermuteImplementation& implementation = GetParam();
-    if (!implementation.usable()) {
-        GTEST_SKIP() << implementation.name << " cannot run on this processor";
-    }
     std::mt19937 random(11);
     std::vector<std::size_t> lengths;
     for (std::size_t n = 0; n <= 200; ++n) {
@@ -72,7 +69,17 @@ TEST_P(PixelPermuteTest, EveryLengthGivesTheLayoutsBytes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Implementations, PixelPermuteTest, testing::ValuesIn(PermuteImplementations()),
+// The implementations this processor can run; the others are not instantiated (a skipped
+// instance upset Wine under qemu-user before the next test could run).
+std::vector<PermuteImplementation> UsableImplementations() {
+    std::vector<PermuteImplementation> usable;
+    for (const PermuteImplementation& implementation : PermuteImplementations()) {
+        if (implementation.usable()) usable.push_back(implementation);
+    }
+    return usable;
+}
+
+INSTANTIATE_TEST_SUITE_P(Implementations, PixelPermuteTest, testing::ValuesIn(UsableImplementations()),
                          [](const testing::TestParamInfo<PermuteImplementation>& info) {
                              return std::string(info.param.name);
                          });
