@@ -1,7 +1,7 @@
 #!/bin/sh
 # setup PREFIX: creates the build tree's Wine prefix, or marks it unusable (with the reason)
 #               when this machine cannot run 32-bit Windows programs.
-# stop PREFIX:  ends the Wine server of that prefix.
+# stop PREFIX:  ends the Wine server of that prefix and its time budget.
 # Where Wine runs through qemu-user everything is slow, so the Wine tests get a time budget
 # (TARNWICK_WINE_BUDGET seconds from the set-up, default 40 minutes); wine-run.sh skips what
 # is left when it is used up, which keeps a whole test run within its limits.
@@ -40,6 +40,8 @@ case "$action" in
     exit 0
     ;;
   stop)
+    # The budget is the test run's: programs run by hand afterwards have none.
+    rm -f "$prefix/.deadline"
     wineserver -k >/dev/null 2>&1
     exit 0
     ;;
