@@ -13,13 +13,13 @@ DeliveredPage ScanThroughExports(const PageRequest& request) {
     if (!caller.Attach(request.profile) || caller.Open() != 1) return page;
     page.opened = true;
 
-    reliability::PageSpec spec;
-    spec.pixelType = request.format.pixelType;
-    spec.reduceDepth = request.format.reduceDepth ? 1 : 0;
-    spec.width = request.window.width;
-    spec.height = request.window.height;
-    spec.layout = request.layout;
-    caller.SetPage(spec);
+    reliability::PageSetup pageSetup;
+    pageSetup.pixelType = request.format.pixelType;
+    pageSetup.reduceDepth = request.format.reduceDepth ? 1 : 0;
+    pageSetup.width = request.window.width;
+    pageSetup.height = request.window.height;
+    pageSetup.layout = request.layout;
+    caller.SetPage(pageSetup);
     ScannerRecord& record = caller.Record();
     record.resolution = static_cast<std::uint16_t>(w.dpi);
     // The ESC engine takes the origin in pixels, the FS engine in hundredths of an inch.
@@ -29,7 +29,7 @@ DeliveredPage ScanThroughExports(const PageRequest& request) {
     record.areaTop = w.top * 100 / w.dpi;
     if (request.options) request.options(record);
 
-    const reliability::PageResult result = caller.ScanPreparedPage(spec);
+    const reliability::PageResult result = caller.ScanPreparedPage(pageSetup);
     page.complete = result.complete;
     page.scanError = caller.Driver().GetScanError();
     page.memoryIntact = caller.MemoryIntact();

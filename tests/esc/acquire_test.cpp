@@ -112,7 +112,7 @@ TEST_F(PageFlowTest, LevelB3SendsOneLinePerBlockAndAcksAllButTheFinal) {
 
 TEST_F(PageFlowTest, LevelB8AsksForEightLinesPerBlockOfTheStandardBuffer) {
     // 2550 pixels of colour in a 65280-byte buffer: 65270 / (319 * 3 * 8) = 8 lines per block.
-    AcquireInfo info = Begin(ScannerSpec{}, 5, 2550, 10);
+    AcquireInfo info = Begin(ScannerSetup{}, 5, 2550, 10);
     const std::size_t raw = 2544 * 3;  // the window was cut to 2544 pixels at the area's edge
     const Bytes lines = Pattern(10, raw);
     Queue(Concat({LineBlock(0, raw, 8, Slice(lines, 0, 8 * raw)),
@@ -133,7 +133,7 @@ TEST_F(PageFlowTest, LevelB8AsksForEightLinesPerBlockOfTheStandardBuffer) {
 }
 
 TEST_F(PageFlowTest, LinesAreDeliveredAcrossBlocksAndCalls) {
-    AcquireInfo info = Begin(ScannerSpec{}, 2, 16, 6, 1);
+    AcquireInfo info = Begin(ScannerSetup{}, 2, 16, 6, 1);
     const Bytes lines = Pattern(6, 16);
     Queue(Concat({LineBlock(0, 16, 4, Slice(lines, 0, 64)), LineBlock(kFinal, 16, 2, Slice(lines, 64, 32))}));
     Bytes buffer;
@@ -154,7 +154,7 @@ TEST_F(PageFlowTest, LayoutChoosesTheRowOrder) {
     for (auto [layout, topDown] : layouts) {
         SCOPED_TRACE(layout);
         SetUp();
-        AcquireInfo info = Begin(ScannerSpec{}, 2, 16, 3, layout);
+        AcquireInfo info = Begin(ScannerSetup{}, 2, 16, 3, layout);
         const Bytes lines = Pattern(3, 16);
         Queue(LineBlock(kFinal, 16, 3, lines));
         Bytes buffer;
@@ -171,7 +171,7 @@ TEST_F(PageFlowTest, LayoutOneKeepsTheScannersColourOrder) {
     for (auto [layout, swapped] : layouts) {
         SCOPED_TRACE(layout);
         SetUp();
-        AcquireInfo info = Begin(ScannerSpec{}, 5, 8, 1, layout);
+        AcquireInfo info = Begin(ScannerSetup{}, 5, 8, 1, layout);
         const Bytes line = Pattern(1, 24);
         Queue(LineBlock(kFinal, 24, 1, line));
         Bytes buffer;
@@ -193,7 +193,7 @@ std::int32_t TARNWICK_CALL RecordProgress(std::uint32_t percent) {
 TEST_F(PageFlowTest, ReportsProgressEveryTenLinesAndReturnsTheFinalAnswer) {
     g_progress.clear();
     callback_ = RecordProgress;
-    AcquireInfo info = Begin(ScannerSpec{}, 2, 16, 25);
+    AcquireInfo info = Begin(ScannerSetup{}, 2, 16, 25);
     const Bytes lines = Pattern(25, 16);
     Queue(Concat({LineBlock(0, 16, 10, Slice(lines, 0, 160)), LineBlock(0, 16, 10, Slice(lines, 160, 160)),
                   LineBlock(kFinal, 16, 5, Slice(lines, 320, 80))}));
@@ -216,7 +216,7 @@ std::uint8_t Cube(int a, int b, int c) {
 
 struct PlaneCase {
     std::string name;
-    ScannerSpec scanner;
+    ScannerSetup scanner;
     std::size_t settings;
     std::uint32_t layout;
     std::uint16_t linesPerBlock;  // 0: no block mode
@@ -256,15 +256,15 @@ TEST_P(LineSequenceTest, GathersRedGreenBlueFromThreeScannerLines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Planes, LineSequenceTest,
-                         ::testing::Values(PlaneCase{"BlueHighWithLayoutOne", ScannerSpec{}, kLevel8Settings, 1, 2},
-                                           PlaneCase{"RedHighWithLayoutThree", ScannerSpec{}, kLevel8Settings, 3, 2},
-                                           PlaneCase{"PlanesOfALineInOneBlock", ScannerSpec{}, kLevel8Settings, 3, 3},
+                         ::testing::Values(PlaneCase{"BlueHighWithLayoutOne", ScannerSetup{}, kLevel8Settings, 1, 2},
+                                           PlaneCase{"RedHighWithLayoutThree", ScannerSetup{}, kLevel8Settings, 3, 2},
+                                           PlaneCase{"PlanesOfALineInOneBlock", ScannerSetup{}, kLevel8Settings, 3, 3},
                                            PlaneCase{"OneLinePerBlockAtLevelB3", LevelB3(), kLevel1Settings, 3, 0}),
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(PageFlowTest, DeepGreyReducedDeliversTheHighBytes) {
     record_.reduceDepth = 1;
-    AcquireInfo info = Begin(ScannerSpec{}, 8, 4, 1);
+    AcquireInfo info = Begin(ScannerSetup{}, 8, 4, 1);
     ASSERT_EQ(Value(info.bytesPerLine), 4u);
     Queue(LineBlock(kFinal, 8, 1, Bytes{0x01, 0xA1, 0x02, 0xB2, 0x03, 0xC3, 0x04, 0xD4}));
     Bytes buffer(8, 0xEE);
@@ -273,7 +273,7 @@ TEST_F(PageFlowTest, DeepGreyReducedDeliversTheHighBytes) {
 }
 
 TEST_F(PageFlowTest, DeepGreyKeepsSixteenBits) {
-    AcquireInfo info = Begin(ScannerSpec{}, 8, 4, 1);
+    AcquireInfo info = Begin(ScannerSetup{}, 8, 4, 1);
     const Bytes raw{0x01, 0xA1, 0x02, 0xB2, 0x03, 0xC3, 0x04, 0xD4};
     Queue(LineBlock(kFinal, 8, 1, raw));
     Bytes buffer;
@@ -283,7 +283,7 @@ TEST_F(PageFlowTest, DeepGreyKeepsSixteenBits) {
 
 TEST_F(PageFlowTest, DeepColourReducedSizesBlocksBySixteenBitSamples) {
     record_.reduceDepth = 1;
-    AcquireInfo info = Begin(ScannerSpec{}, 7, 2550, 4);
+    AcquireInfo info = Begin(ScannerSetup{}, 7, 2550, 4);
     // The scanner sends 6 bytes a pixel: 65270 / (319 * 8 * 6) = 4 lines per block.
     const std::size_t raw = 2544 * 6;
     const Bytes lines = Pattern(4, raw);
@@ -299,10 +299,10 @@ TEST_F(PageFlowTest, DeepColourReducedSizesBlocksBySixteenBitSamples) {
 TEST_F(PageFlowTest, BilevelLineNeverRunsPastTheCallersLine) {
     // Level B4 corrects a mirrored page itself: 250 pixels are scanned as 256 and six more
     // are asked for, which would make 33 bytes of a 32-byte line.
-    ScannerSpec spec;
-    spec.digit = '4';
+    ScannerSetup scannerSetup;
+    scannerSetup.digit = '4';
     record_.mirror = 1;
-    AcquireInfo info = Begin(spec, 0, 250, 1, 1, 11);  // C D B Z L M Q g R H A
+    AcquireInfo info = Begin(scannerSetup, 0, 250, 1, 1, 11);  // C D B Z L M Q g R H A
     ASSERT_EQ(Value(info.bytesPerLine), 32u);
     const Bytes raw = Pattern(1, 32);
     Queue(LineBlock(kFinal, 32, 1, raw));
@@ -313,7 +313,7 @@ TEST_F(PageFlowTest, BilevelLineNeverRunsPastTheCallersLine) {
 }
 
 TEST_F(PageFlowTest, UnconvertedTypesLeaveTheRowsAsTheyAre) {
-    AcquireInfo info = Begin(ScannerSpec{}, 1, 16, 2);
+    AcquireInfo info = Begin(ScannerSetup{}, 1, 16, 2);
     Queue(LineBlock(kFinal, 8, 2, Pattern(2, 8)));
     Bytes buffer;
     ASSERT_EQ(Acquire(info, buffer, 2), 1);
@@ -332,7 +332,7 @@ TEST_F(PageFlowTest, TransferBufferFollowsTheCallersRequest) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
         SetUp();
-        AcquireInfo info = Begin(ScannerSpec{}, 2, 16, 1);
+        AcquireInfo info = Begin(ScannerSetup{}, 2, 16, 1);
         Queue(LineBlock(kFinal, 16, 1, Pattern(1, 16)));
         info.status = c.status;
         Bytes buffer(c.length);

@@ -22,7 +22,7 @@ class ShortBufferTest : public BlockTest, public ::testing::WithParamInterface<S
 
 TEST_P(ShortBufferTest, CancelsWithTheNextBlock) {
     const ShortBufferCase& c = GetParam();
-    AcquireInfo info = Begin(ScannerSpec{}, 2, 16, 4);
+    AcquireInfo info = Begin(ScannerSetup{}, 2, 16, 4);
     const Bytes lines = Pattern(4, 16);
     Bytes buffer;
     if (c.afterALine) {
@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- aborting ------------------------------------------------------------------------------
 
 TEST_F(BlockTest, AbortReadsOneMoreBlockAnswersCanAndCompletesThePageWithWhite) {
-    AcquireInfo info = Begin(ScannerSpec{}, 2, 16, 12);
+    AcquireInfo info = Begin(ScannerSetup{}, 2, 16, 12);
     const Bytes lines = Pattern(12, 16);
     Queue(Concat({LineBlock(0, 16, 4, Slice(lines, 0, 64)), LineBlock(0, 16, 4, Slice(lines, 64, 64))}));
     Bytes buffer;
@@ -73,7 +73,7 @@ TEST_F(BlockTest, AbortReadsOneMoreBlockAnswersCanAndCompletesThePageWithWhite) 
 }
 
 TEST_F(BlockTest, AbortAfterTheFinalBlockSendsNothing) {
-    AcquireInfo info = Begin(ScannerSpec{}, 5, 8, 4);
+    AcquireInfo info = Begin(ScannerSetup{}, 5, 8, 4);
     const Bytes lines = Pattern(4, 24);
     Queue(LineBlock(kFinal, 24, 4, lines));
     Bytes buffer;
@@ -85,7 +85,7 @@ TEST_F(BlockTest, AbortAfterTheFinalBlockSendsNothing) {
 }
 
 TEST_F(BlockTest, AbortedLineSequencePageDeliversWhite) {
-    AcquireInfo info = Begin(ScannerSpec{}, 4, 4, 2);
+    AcquireInfo info = Begin(ScannerSetup{}, 4, 4, 2);
     Queue(LineBlock(0, 2, 3, Pattern(3, 2)));
     Bytes buffer;
     ASSERT_EQ(Acquire(info, buffer, 1), 0);
@@ -113,7 +113,7 @@ TEST_F(BlockTest, AcquireWithoutInitAcquireHandsOutNothing) {
 }
 
 TEST_F(BlockTest, AbortAfterCloseHandsOutNothing) {
-    AcquireInfo info = Begin(ScannerSpec{}, 2, 16, 1);
+    AcquireInfo info = Begin(ScannerSetup{}, 2, 16, 1);
     Queue(LineBlock(kFinal, 16, 1, Pattern(1, 16)));
     Bytes buffer;
     ASSERT_EQ(Acquire(info, buffer, 1), 1);
@@ -139,10 +139,10 @@ class EmptyBlockTest : public BlockTest, public ::testing::WithParamInterface<Em
 
 TEST_P(EmptyBlockTest, AsksTheOptionUnitWhatWentWrong) {
     const EmptyBlockCase& c = GetParam();
-    ScannerSpec spec;
-    spec.ext = c.unitAtOpen;
+    ScannerSetup scannerSetup;
+    scannerSetup.ext = c.unitAtOpen;
     const bool unit = (c.unitAtOpen.adf | c.unitAtOpen.tpu) & 0x80;
-    AcquireInfo info = Begin(spec, 2, 16, 2, 1, kLevel8Settings + (unit ? 1 : 0));
+    AcquireInfo info = Begin(scannerSetup, 2, 16, 2, 1, kLevel8Settings + (unit ? 1 : 0));
     Queue(LineBlock(0, 16, 1, Pattern(1, 16)));
     Bytes buffer;
     ASSERT_EQ(Acquire(info, buffer, 1), 0);
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST_F(BlockTest, EmptyBlockFailsTheAcquireWithFour) {
-    AcquireInfo info = Begin(ScannerSpec{.ext = kAdf}, 2, 16, 2, 1, kLevel8Settings + 1);
+    AcquireInfo info = Begin(ScannerSetup{.ext = kAdf}, 2, 16, 2, 1, kLevel8Settings + 1);
     Queue(Concat({LineBlock(0, 16, 0, {}), AdfStatus(0xC8)}));
     Bytes buffer;
     EXPECT_EQ(Acquire(info, buffer, 2), 0);
@@ -195,7 +195,7 @@ struct BrokenBlockCase {
 class BrokenBlockTest : public BlockTest, public ::testing::WithParamInterface<BrokenBlockCase> {};
 
 TEST_P(BrokenBlockTest, FailsTheFetchWithNine) {
-    AcquireInfo info = Begin(ScannerSpec{}, 2, 16, 2);
+    AcquireInfo info = Begin(ScannerSetup{}, 2, 16, 2);
     Queue(LineBlock(0, 16, 1, Pattern(1, 16)));
     Bytes buffer;
     ASSERT_EQ(Acquire(info, buffer, 1), 0);
@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST_F(BlockTest, AckThatCannotBeSentFailsTheAcquire) {
-    AcquireInfo info = Begin(ScannerSpec{}, 2, 16, 2);
+    AcquireInfo info = Begin(ScannerSetup{}, 2, 16, 2);
     Queue(Concat({LineBlock(0, 16, 1, Pattern(1, 16)), LineBlock(kFinal, 16, 1, Pattern(1, 16))}));
     ScriptFailAt(SCRIPT_WRITE, ScriptCallCount(SCRIPT_WRITE) + 1 + 2 * kLevel8Settings + 2 + 2, 0);
     Bytes buffer;
@@ -229,7 +229,7 @@ TEST_F(BlockTest, AckThatCannotBeSentFailsTheAcquire) {
 
 struct OversizedCase {
     std::string name;
-    ScannerSpec scanner;
+    ScannerSetup scanner;
     std::size_t settings;
     Bytes block;
     Bytes afterStart;
@@ -253,16 +253,16 @@ TEST_P(OversizedBlockTest, IsReadAwayNeverIntoTheBufferAndStopsTheScan) {
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, OversizedBlockTest,
-    ::testing::Values(OversizedCase{"MoreLinesThanAskedFor", ScannerSpec{}, kLevel8Settings,
+    ::testing::Values(OversizedCase{"MoreLinesThanAskedFor", ScannerSetup{}, kLevel8Settings,
                                     LineBlock(0, 16, 5, Pattern(5, 16)), {kCanByte}},
-                      OversizedCase{"FinalBlockIsNotAnswered", ScannerSpec{}, kLevel8Settings,
+                      OversizedCase{"FinalBlockIsNotAnswered", ScannerSetup{}, kLevel8Settings,
                                     LineBlock(kFinal, 16, 5, Pattern(5, 16)), {}},
                       OversizedCase{"OneLineLongerThanTheBuffer", LevelB3(), kLevel1Settings,
                                     Block(0, 100, Pattern(1, 100)), {kCanByte}}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(BlockTest, PageEndingEarlyDeliversWhatCameAndThenFailsWithFour) {
-    AcquireInfo info = Begin(ScannerSpec{}, 2, 16, 5);
+    AcquireInfo info = Begin(ScannerSetup{}, 2, 16, 5);
     const Bytes lines = Pattern(3, 16);
     Queue(LineBlock(kFinal, 16, 3, lines));
     Bytes buffer;
@@ -280,7 +280,7 @@ TEST_F(BlockTest, PageEndingEarlyDeliversWhatCameAndThenFailsWithFour) {
 }
 
 TEST_F(BlockTest, DataAfterTheFinalBlockIsLeftUnread) {
-    AcquireInfo info = Begin(ScannerSpec{}, 2, 16, 2);
+    AcquireInfo info = Begin(ScannerSetup{}, 2, 16, 2);
     Queue(Concat({LineBlock(kFinal, 16, 2, Pattern(2, 16)), Bytes(10, 0x33)}));
     Bytes buffer;
     EXPECT_EQ(Acquire(info, buffer, 2), 1);
@@ -289,7 +289,7 @@ TEST_F(BlockTest, DataAfterTheFinalBlockIsLeftUnread) {
 }
 
 TEST_F(BlockTest, PageStartBitRestartsTheLineCountWithoutANewScan) {
-    AcquireInfo info = Begin(ScannerSpec{}, 2, 16, 4);
+    AcquireInfo info = Begin(ScannerSetup{}, 2, 16, 4);
     const Bytes lines = Pattern(6, 16);
     Queue(Concat({LineBlock(0x40, 16, 2, Slice(lines, 0, 32)), LineBlock(kFinal, 16, 4, Slice(lines, 32, 64))}));
     Bytes buffer;
@@ -304,7 +304,7 @@ TEST_F(BlockTest, PageStartBitRestartsTheLineCountWithoutANewScan) {
 
 struct RefusedStartCase {
     std::string name;
-    ScannerSpec scanner;
+    ScannerSetup scanner;
     std::uint32_t pixelType;
     std::uint32_t width;
     std::uint32_t height;
@@ -338,14 +338,14 @@ TEST_P(RefusedStartTest, FailsWithTwentyTwo) {
 const ExtStatus kAdfAtOpen{.adf = 0x80, .adfWidth = 10200, .adfHeight = 14040};
 
 // An area 10200 pixels wide at 300 dpi.
-ScannerSpec WideB3() {
-    ScannerSpec s = LevelB3();
+ScannerSetup WideB3() {
+    ScannerSetup s = LevelB3();
     s.resolutions = {300};
     return s;
 }
 
-ScannerSpec WithUnit(ExtStatus ext) {
-    ScannerSpec s;
+ScannerSetup WithUnit(ExtStatus ext) {
+    ScannerSetup s;
     s.ext = ext;
     return s;
 }
@@ -359,9 +359,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedStartCase{"OptionStatusWithoutStx", WithUnit(kAdfAtOpen), 2, 16, 4, 2, kLevel8Settings + 1,
                          Bytes{0x15, 0, 0, 0}, false},
         RefusedStartCase{"WindowCut", WideB3(), 2, 5000, 4, 0, kLevel1Settings, {}, false},
-        RefusedStartCase{"Level8WindowTooHigh", ScannerSpec{}, 2, 16, 0x10000, 0, kLevel8Settings - 1, {}, false},
-        RefusedStartCase{"NotOneLinePerBlock", ScannerSpec{}, 7, 11000, 4, 0, kLevel8Settings, {}, false},
-        RefusedStartCase{"PageWithoutLines", ScannerSpec{}, 2, 16, 0, 0, kLevel8Settings + 1, {}, true}),
+        RefusedStartCase{"Level8WindowTooHigh", ScannerSetup{}, 2, 16, 0x10000, 0, kLevel8Settings - 1, {}, false},
+        RefusedStartCase{"NotOneLinePerBlock", ScannerSetup{}, 7, 11000, 4, 0, kLevel8Settings, {}, false},
+        RefusedStartCase{"PageWithoutLines", ScannerSetup{}, 2, 16, 0, 0, kLevel8Settings + 1, {}, true}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(BlockTest, AdfBit3LetsTheScanStartWhateverElseIsSet) {

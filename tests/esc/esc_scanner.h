@@ -39,8 +39,8 @@ protected:
     }
 
     // Opens the scanner and forgets the conversation, so that a test sees only its own.
-    void OpenScanner(const ScannerSpec& spec = {}) {
-        Queue(OpenReplies(spec));
+    void OpenScanner(const ScannerSetup& scannerSetup = {}) {
+        Queue(OpenReplies(scannerSetup));
         ASSERT_EQ(engine_->Open(), 1);
         ASSERT_EQ(ScriptPendingReply(), 0u);
         ScriptReset();

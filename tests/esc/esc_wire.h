@@ -136,7 +136,7 @@ inline Bytes After(const Bytes& written, const Bytes& marker) {
     return Bytes(it + static_cast<long>(marker.size()), written.end());
 }
 
-struct ScannerSpec {
+struct ScannerSetup {
     char letter = 'B';
     char digit = '8';
     std::vector<std::uint16_t> resolutions{100, 300, 600, 1200};
@@ -146,10 +146,10 @@ struct ScannerSpec {
     ExtStatus ext{};
 };
 
-inline bool AsksExtStatus(const ScannerSpec& s) { return !(s.letter == 'B' && s.digit == '3'); }
+inline bool AsksExtStatus(const ScannerSetup& s) { return !(s.letter == 'B' && s.digit == '3'); }
 
 // Everything the scanner answers while it is opened.
-inline Bytes OpenReplies(const ScannerSpec& s) {
+inline Bytes OpenReplies(const ScannerSetup& s) {
     Bytes out = Concat({Acks(1), ModelReply(s.model),
                         ReplyBytes(0x00, IdentityData(s.letter, s.digit, s.resolutions, s.width, s.height))});
     if (AsksExtStatus(s)) out = Concat({out, ExtStatusReply(s.ext)});

@@ -15,7 +15,7 @@ TEST(EscExports, SecondOpenScannerReplacesTheRecordForEveryLaterOperation) {
     ScriptReset();
 
     ScannerRecord first{};
-    Queue(OpenReplies(ScannerSpec{}));
+    Queue(OpenReplies(ScannerSetup{}));
     ASSERT_EQ(driver.OpenScanner(&first), 1);
     EXPECT_EQ(Value(first.commandLevel), 8u);
     EXPECT_EQ(Value(first.engineKind), 2);
@@ -47,7 +47,7 @@ TEST(EscExports, SecondOpenScannerReplacesTheRecordForEveryLaterOperation) {
     // Closed and opened again, the scanner is identified into the new record.
     driver.CloseScanner(0);
     ScriptReset();
-    Queue(OpenReplies(ScannerSpec{}));
+    Queue(OpenReplies(ScannerSetup{}));
     ASSERT_EQ(driver.OpenScanner(&second), 1);
     EXPECT_EQ(Value(second.commandLevel), 8u);
     EXPECT_EQ(Value(second.engineKind), 2);

@@ -22,7 +22,7 @@ protected:
 
 struct RecordCase {
     std::string name;
-    ScannerSpec spec;
+    ScannerSetup scannerSetup;
     std::uint32_t callerOptionKind;
     // Expected record fields.
     std::uint32_t commandLevel;
@@ -35,9 +35,9 @@ struct RecordCase {
     std::uint8_t optionCapA, optionCapB;
 };
 
-ScannerSpec Scanner(char letter, char digit, std::vector<std::uint16_t> resolutions, std::uint16_t width,
+ScannerSetup Scanner(char letter, char digit, std::vector<std::uint16_t> resolutions, std::uint16_t width,
                     std::uint16_t height, ExtStatus ext = {}) {
-    ScannerSpec s;
+    ScannerSetup s;
     s.letter = letter;
     s.digit = digit;
     s.resolutions = std::move(resolutions);
@@ -63,9 +63,9 @@ class OpenRecordTest : public OpenTest, public ::testing::WithParamInterface<Rec
 TEST_P(OpenRecordTest, SendsTheIdentificationAndFillsTheRecord) {
     const RecordCase& c = GetParam();
     record_.optionKind = c.callerOptionKind;
-    Queue(OpenReplies(c.spec));
+    Queue(OpenReplies(c.scannerSetup));
     ASSERT_EQ(engine_->Open(), 1);
-    EXPECT_EQ(Written(), OpenWire(AsksExtStatus(c.spec)));
+    EXPECT_EQ(Written(), OpenWire(AsksExtStatus(c.scannerSetup)));
     EXPECT_EQ(ScriptPendingReply(), 0u);
     EXPECT_EQ(Error(), 0);
 
@@ -133,8 +133,8 @@ TEST_F(OpenTest, MapsTheLevelCharactersToCommandLevels) {
         SCOPED_TRACE(std::string{c.letter} + c.digit);
         ScriptReset();
         engine_ = std::make_unique<EscEngine>(context_);
-        ScannerSpec spec = Scanner(c.letter, c.digit, {300}, 2550, 3508);
-        Queue(OpenReplies(spec));
+        ScannerSetup scannerSetup = Scanner(c.letter, c.digit, {300}, 2550, 3508);
+        Queue(OpenReplies(scannerSetup));
         EXPECT_EQ(engine_->Open(), c.opened);
         if (c.opened) {
             EXPECT_EQ(Value(record_.commandLevel), c.commandLevel);
@@ -153,10 +153,10 @@ TEST_F(OpenTest, MapsTheLevelCharactersToCommandLevels) {
 // ---- models with doubled resolution --------------------------------------------------------
 
 TEST_F(OpenTest, DoublesTheTopResolutionAndTheAreasOfListedModels) {
-    ScannerSpec spec = Scanner('B', '8', {50, 100, 200, 400}, 3400, 4680,
+    ScannerSetup scannerSetup = Scanner('B', '8', {50, 100, 200, 400}, 3400, 4680,
                                ExtStatus{.adf = 0x80, .adfWidth = 3400, .adfHeight = 4680});
-    spec.model = "SCANNER TQ-5800X";
-    Queue(OpenReplies(spec));
+    scannerSetup.model = "SCANNER TQ-5800X";
+    Queue(OpenReplies(scannerSetup));
     ASSERT_EQ(engine_->Open(), 1);
     EXPECT_EQ(EscEngineInspector::Resolutions(*engine_), (std::vector<std::uint16_t>{50, 100, 200, 400, 800}));
     EXPECT_EQ(Value(record_.highResolution), 800);
@@ -172,7 +172,7 @@ TEST_F(OpenTest, DoublesTheTopResolutionAndTheAreasOfListedModels) {
 }
 
 TEST_F(OpenTest, ReopeningAnotherModelForgetsTheDoubling) {
-    ScannerSpec doubled = Scanner('B', '8', {50, 400}, 3400, 4680);
+    ScannerSetup doubled = Scanner('B', '8', {50, 400}, 3400, 4680);
     doubled.model = "SCANNER TQ-71200";
     Queue(OpenReplies(doubled));
     ASSERT_EQ(engine_->Open(), 1);
@@ -236,7 +236,7 @@ TEST_F(OpenTest, CloseClosesThePortAndOpenIdentifiesAgain) {
     EXPECT_EQ(ScriptCloseCount(), 1u);
     engine_->Close();  // a second close does nothing
     EXPECT_EQ(ScriptCloseCount(), 1u);
-    Queue(OpenReplies(ScannerSpec{}));
+    Queue(OpenReplies(ScannerSetup{}));
     EXPECT_EQ(engine_->Open(), 1);
     EXPECT_EQ(Written(), OpenWire(true));
 }

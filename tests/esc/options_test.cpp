@@ -7,8 +7,8 @@ namespace {
 const ExtStatus kAdf{.adf = 0x80, .adfWidth = 10200, .adfHeight = 14040};
 const ExtStatus kTpu{.tpu = 0x80, .tpuWidth = 4800, .tpuHeight = 6000};
 
-ScannerSpec WithUnit(ExtStatus ext, std::string model = "SCANNER GT-9700 ") {
-    ScannerSpec s;
+ScannerSetup WithUnit(ExtStatus ext, std::string model = "SCANNER GT-9700 ") {
+    ScannerSetup s;
     s.ext = ext;
     s.model = std::move(model);
     return s;
@@ -100,10 +100,10 @@ TEST_F(EscEngineTest, OptionStatusClearsTheErrorCode) {
 }
 
 TEST_F(EscEngineTest, LevelOneAnswersWithoutAnyExchange) {
-    ScannerSpec spec;
-    spec.digit = '3';
-    spec.ext = {};
-    OpenScanner(spec);
+    ScannerSetup scannerSetup;
+    scannerSetup.digit = '3';
+    scannerSetup.ext = {};
+    OpenScanner(scannerSetup);
     std::uint8_t mainStatus = 0xEE;
     EXPECT_EQ(engine_->GetOptionStatus(&mainStatus, 2), 0);
     EXPECT_EQ(mainStatus, 0);
@@ -138,9 +138,9 @@ TEST_F(EscEngineTest, ManualFocusTheScannerRefusesFails) {
 }
 
 TEST_F(EscEngineTest, FocusBelowLevel8ReturnsThePositionAndSendsNothing) {
-    ScannerSpec spec;
-    spec.digit = '7';
-    OpenScanner(spec);
+    ScannerSetup scannerSetup;
+    scannerSetup.digit = '7';
+    OpenScanner(scannerSetup);
     EXPECT_EQ(engine_->SetFocus(0, 10), 10);
     EXPECT_EQ(engine_->SetFocus(1, -70), -70);
     EXPECT_TRUE(Written().empty());
@@ -150,7 +150,7 @@ TEST_F(EscEngineTest, FocusBelowLevel8ReturnsThePositionAndSendsNothing) {
 
 struct PaperCase {
     std::string name;
-    ScannerSpec scanner;
+    ScannerSetup scanner;
     std::uint32_t which;
     Bytes reply;
     int result;

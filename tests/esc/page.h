@@ -9,8 +9,8 @@ namespace tarnwick::test {
 inline constexpr std::size_t kLevel8Settings = 14;  // N C D B s Z L M K Q g R H A
 inline constexpr std::size_t kLevel1Settings = 9;   // C D B Z L M R H A
 
-inline ScannerSpec LevelB3() {
-    ScannerSpec s;
+inline ScannerSetup LevelB3() {
+    ScannerSetup s;
     s.digit = '3';
     return s;
 }
@@ -19,15 +19,15 @@ class PageTest : public EscEngineTest {
 protected:
     // Opens the scanner, sets the page, runs InitAcquire and queues the scanner's answers
     // to the settings (and to ESC 'd' in block mode): the first AcquireImage starts the scan.
-    AcquireInfo Begin(const ScannerSpec& spec, std::uint32_t pixelType, std::uint32_t width, std::uint32_t height,
+    AcquireInfo Begin(const ScannerSetup& scannerSetup, std::uint32_t pixelType, std::uint32_t width, std::uint32_t height,
                       std::uint32_t layout = 1, std::size_t settings = kLevel8Settings) {
-        OpenScanner(spec);
+        OpenScanner(scannerSetup);
         SetPage(pixelType, width, height);
         AcquireInfo info{};
         engine_->InitAcquire(layout, callback_, &info);
         lineBytes_ = info.bytesPerLine;
         info.status = 3;  // the standard transfer buffer, unless a test asks otherwise
-        const bool blockMode = spec.digit >= '4';
+        const bool blockMode = scannerSetup.digit >= '4';
         Queue(Concat({StatusHeader(), Acks(2 * settings + (blockMode ? 2 : 0))}));
         return info;
     }

@@ -24,8 +24,8 @@ Command Tone(char selector, std::uint8_t seed) {
     return Command{'z', Concat({Bytes{static_cast<std::uint8_t>(selector)}, Table(seed)})};
 }
 
-ScannerSpec Level(char letter, char digit, ExtStatus ext = {}) {
-    ScannerSpec s;
+ScannerSetup Level(char letter, char digit, ExtStatus ext = {}) {
+    ScannerSetup s;
     s.letter = letter;
     s.digit = digit;
     s.ext = ext;
@@ -36,7 +36,7 @@ ScannerSpec Level(char letter, char digit, ExtStatus ext = {}) {
 
 struct SequenceCase {
     std::string name;
-    ScannerSpec scanner;
+    ScannerSetup scanner;
     std::uint32_t pixelType;
     std::uint32_t width;
     std::function<void(ScannerRecord&)> settings;
@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct WindowCase {
     std::string name;
-    ScannerSpec scanner;
+    ScannerSetup scanner;
     std::uint32_t pixelType;
     std::uint16_t resolution;
     std::uint32_t left, top, width, height;
@@ -216,8 +216,8 @@ struct WindowCase {
     int error;
 };
 
-ScannerSpec Flatbed(char digit, std::uint16_t width = 10200, ExtStatus ext = {}) {
-    ScannerSpec s = Level('B', digit, ext);
+ScannerSetup Flatbed(char digit, std::uint16_t width = 10200, ExtStatus ext = {}) {
+    ScannerSetup s = Level('B', digit, ext);
     s.resolutions = {300, 600, 1200};
     s.width = width;
     return s;

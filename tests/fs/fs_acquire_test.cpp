@@ -56,7 +56,7 @@ protected:
     // A new engine on an opened scanner with a 20 x 30 inch area at 100 dpi.
     void Reopen() {
         FreshEngine();
-        IdentitySpec identity;
+        IdentityFields identity;
         identity.basicResolution = 100;
         identity.main = {2000, 3000};
         OpenWith(identity);

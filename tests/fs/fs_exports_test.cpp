@@ -17,7 +17,7 @@ TEST(FsExports, ProbeAnsweredWithTheFsBitOpensAnFsScanner) {
     ASSERT_TRUE(driver.Load()) << driver.LoadError();
     ScriptReset();
 
-    IdentitySpec identity;
+    IdentityFields identity;
     identity.basicResolution = 100;
     identity.main = {1000, 1000};
     Queue({kAckByte});

@@ -32,7 +32,7 @@ protected:
     }
 
     // Opens a scanner of that identity and status, then forgets the conversation.
-    void OpenWith(const IdentitySpec& identity, const Bytes& status = StatusBytes(0)) {
+    void OpenWith(const IdentityFields& identity, const Bytes& status = StatusBytes(0)) {
         ScriptReset();
         Queue({kAckByte});
         Queue(IdentityBytes(identity));

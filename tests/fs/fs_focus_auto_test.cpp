@@ -24,7 +24,7 @@ protected:
     void SetUp() override {
         FsEngineTest::SetUp();
         g_sleepMilliseconds.clear();
-        IdentitySpec identity;
+        IdentityFields identity;
         identity.basicResolution = 100;
         identity.main = {1000, 1000};
         OpenWith(identity);

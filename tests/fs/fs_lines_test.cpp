@@ -21,7 +21,7 @@ class FsLineTest : public FsEngineTest {
 protected:
     void OpenWithArea(std::uint32_t areaWidth) {
         FreshEngine();
-        IdentitySpec identity;
+        IdentityFields identity;
         identity.basicResolution = 100;
         identity.main = {areaWidth, 3000};
         OpenWith(identity);

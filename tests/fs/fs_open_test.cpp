@@ -29,7 +29,7 @@ TEST_F(FsEngineTest, OpenFillsTheRecordForEveryLevel) {
         record_ = ScannerRecord{};
         record_.optionKind = TARNWICK_OPTION_NONE;
         record_.areaSelect = 7;
-        IdentitySpec identity;
+        IdentityFields identity;
         identity.level = c.level;
         Queue({kAckByte});
         Queue(IdentityBytes(identity));
@@ -89,7 +89,7 @@ TEST_F(FsEngineTest, OpenFindsTheOptionUnit) {
         record_.optionKind = 9;
         record_.optionWidth = record_.optionHeight = 0xAAAAAAAA;
         record_.optionCapA = record_.optionCapB = 0xAA;
-        IdentitySpec identity;
+        IdentityFields identity;
         identity.adfCapabilities = c.capabilities;
         OpenWith(identity, StatusBytes(0, c.adfStatus, c.tpuStatus));
         EXPECT_EQ(+record_.optionKind, c.kind);
@@ -120,7 +120,7 @@ TEST_F(FsEngineTest, ModelNameAndCode) {
         engine_->Close();
         ScriptReset();
         std::memset(record_.modelName, 'x', sizeof record_.modelName);
-        IdentitySpec identity;
+        IdentityFields identity;
         identity.model = c.model;
         OpenWith(identity);
         EXPECT_EQ(std::memcmp(record_.modelCode, c.code, 8), 0);
@@ -129,11 +129,11 @@ TEST_F(FsEngineTest, ModelNameAndCode) {
 }
 
 TEST_F(FsEngineTest, UnservedScannersAreRefusedWithError10) {
-    IdentitySpec noResolution;
+    IdentityFields noResolution;
     noResolution.basicResolution = 0;
     struct Case {
         const char* name;
-        IdentitySpec identity;
+        IdentityFields identity;
     };
     const Case cases[] = {{"B2", {"B2"}}, {"C8", {"C8"}}, {"B9", {"B9"}}, {"no basic resolution", noResolution}};
     for (const Case& c : cases) {
@@ -191,7 +191,7 @@ TEST_F(FsEngineTest, OpenTwiceSendsNothingTheSecondTimeAndCloseAllowsANewIdentif
     EXPECT_EQ(ScriptCloseCount(), 1u);
     engine_->Close();  // a second close does nothing
     EXPECT_EQ(ScriptCloseCount(), 1u);
-    IdentitySpec other;
+    IdentityFields other;
     other.level = "B5";
     OpenWith(other);
     EXPECT_EQ(+record_.commandLevel, 3u);
@@ -207,7 +207,7 @@ TEST_F(FsEngineTest, LevelOneScannerTakesItsAreasFromTheIdentity) {
         std::uint32_t optionHeight;
     };
     const Case cases[] = {{0, 2, 1100, 1750}, {1, 2, 400, 500}, {2, 1, 0xAAAAAAAA, 0xAAAAAAAA}};
-    IdentitySpec identity;
+    IdentityFields identity;
     identity.level = "B3";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);

@@ -179,7 +179,7 @@ TEST_F(FsOptionsTest, ManualFocusOnLevelEight) {
 }
 
 TEST_F(FsOptionsTest, FocusBelowLevelEightSendsNothing) {
-    IdentitySpec identity;
+    IdentityFields identity;
     identity.level = "B6";
     engine_->Close();
     OpenWith(identity);

@@ -9,8 +9,8 @@ namespace tarnwick::test {
 namespace {
 
 // Basic resolution 100: an area of 2000 x 3000 pixels is 20 x 30 inches.
-IdentitySpec SettingsIdentity() {
-    IdentitySpec identity;
+IdentityFields SettingsIdentity() {
+    IdentityFields identity;
     identity.basicResolution = 100;
     identity.main = {2000, 3000};
     identity.adf = {1500, 2500};
@@ -331,7 +331,7 @@ TEST_F(FsSettingsTest, OptionControlFilmAndTheSelectedArea) {
     for (const OptionCase& c : cases) {
         SCOPED_TRACE(c.name);
         record_ = ScannerRecord{};
-        IdentitySpec identity = SettingsIdentity();
+        IdentityFields identity = SettingsIdentity();
         identity.adfCapabilities = c.capabilities;
         OpenWith(identity, StatusBytes(0, c.adfStatus, c.tpuStatus));
         record_.pixelType = 2;

@@ -12,20 +12,20 @@ namespace tarnwick::test {
 
 inline constexpr std::uint8_t kCanByte = 0x18;
 
-struct AreaSpec {
+struct AreaSize {
     std::uint32_t width;
     std::uint32_t height;
 };
 
 // The 80-byte ExtendedIdentity.
-struct IdentitySpec {
+struct IdentityFields {
     std::string level = "B8";
     std::uint32_t basicResolution = 400;
     std::uint16_t lowValue = 50;    // offset 8
     std::uint16_t halfValue = 801;  // offset 12
-    AreaSpec main{4800, 6800};
-    AreaSpec adf{4400, 7000};
-    AreaSpec tpu{1600, 2000};
+    AreaSize main{4800, 6800};
+    AreaSize adf{4400, 7000};
+    AreaSize tpu{1600, 2000};
     std::uint8_t adfCapabilities = 0;
     std::string model = "SCANNER GT-1000";
 };
@@ -34,23 +34,23 @@ inline void PutLe32(Bytes& bytes, std::size_t offset, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-inline Bytes IdentityBytes(const IdentitySpec& spec) {
+inline Bytes IdentityBytes(const IdentityFields& identity) {
     Bytes bytes(80);
-    bytes[0] = static_cast<std::uint8_t>(spec.level[0]);
-    bytes[1] = static_cast<std::uint8_t>(spec.level[1]);
-    PutLe32(bytes, 4, spec.basicResolution);
-    bytes[8] = static_cast<std::uint8_t>(spec.lowValue);
-    bytes[9] = static_cast<std::uint8_t>(spec.lowValue >> 8);
-    bytes[12] = static_cast<std::uint8_t>(spec.halfValue);
-    bytes[13] = static_cast<std::uint8_t>(spec.halfValue >> 8);
-    PutLe32(bytes, 20, spec.main.width);
-    PutLe32(bytes, 24, spec.main.height);
-    PutLe32(bytes, 28, spec.adf.width);
-    PutLe32(bytes, 32, spec.adf.height);
-    PutLe32(bytes, 36, spec.tpu.width);
-    PutLe32(bytes, 40, spec.tpu.height);
-    bytes[44] = spec.adfCapabilities;
-    std::memcpy(&bytes[46], spec.model.data(), std::min<std::size_t>(spec.model.size(), 16));
+    bytes[0] = static_cast<std::uint8_t>(identity.level[0]);
+    bytes[1] = static_cast<std::uint8_t>(identity.level[1]);
+    PutLe32(bytes, 4, identity.basicResolution);
+    bytes[8] = static_cast<std::uint8_t>(identity.lowValue);
+    bytes[9] = static_cast<std::uint8_t>(identity.lowValue >> 8);
+    bytes[12] = static_cast<std::uint8_t>(identity.halfValue);
+    bytes[13] = static_cast<std::uint8_t>(identity.halfValue >> 8);
+    PutLe32(bytes, 20, identity.main.width);
+    PutLe32(bytes, 24, identity.main.height);
+    PutLe32(bytes, 28, identity.adf.width);
+    PutLe32(bytes, 32, identity.adf.height);
+    PutLe32(bytes, 36, identity.tpu.width);
+    PutLe32(bytes, 40, identity.tpu.height);
+    bytes[44] = identity.adfCapabilities;
+    std::memcpy(&bytes[46], identity.model.data(), std::min<std::size_t>(identity.model.size(), 16));
     return bytes;
 }
 

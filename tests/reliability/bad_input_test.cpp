@@ -30,13 +30,13 @@ std::ostream& operator<<(std::ostream& out, const Observed& o) {
 }
 
 // The page with one setting changed: result 1 when the whole page arrived.
-std::function<std::int32_t(SimCaller&)> PageWith(std::function<void(ScannerRecord&, PageSpec&)> change) {
+std::function<std::int32_t(SimCaller&)> PageWith(std::function<void(ScannerRecord&, PageSetup&)> change) {
     return [change](SimCaller& c) {
-        PageSpec spec;
-        c.SetPage(spec);
-        change(c.Record(), spec);
+        PageSetup pageSetup;
+        c.SetPage(pageSetup);
+        change(c.Record(), pageSetup);
         PageResult page;
-        if (!c.InitPage(spec)) return 0;
+        if (!c.InitPage(pageSetup)) return 0;
         const std::uint32_t lineBytes = c.Info().bytesPerLine;
         for (std::uint32_t call = 0; call < 200; ++call) {
             if (!c.AcquireChunk(lineBytes, kChunkLines, call == 0, page)) return 0;
@@ -49,7 +49,7 @@ std::function<std::int32_t(SimCaller&)> PageWith(std::function<void(ScannerRecor
 // PMInitAcquire alone with a changed setting: result 1 when it accepted the page.
 std::function<std::int32_t(SimCaller&)> InitWith(std::function<void(ScannerRecord&)> change) {
     return [change](SimCaller& c) {
-        c.SetPage(PageSpec{});
+        c.SetPage(PageSetup{});
         change(c.Record());
         c.Driver().InitAcquire(1, nullptr, &c.Info());
         return c.Info().status == kAccepted ? 1 : 0;
@@ -59,8 +59,8 @@ std::function<std::int32_t(SimCaller&)> InitWith(std::function<void(ScannerRecor
 // A buffer one byte shorter than a line, on the first call of a page or after ten lines;
 // result: PMAcquireImage's own result.
 std::int32_t ShortBuffer(SimCaller& c, bool afterTenLines) {
-    c.SetPage(PageSpec{});
-    if (!c.InitPage(PageSpec{})) return -1;
+    c.SetPage(PageSetup{});
+    if (!c.InitPage(PageSetup{})) return -1;
     const std::uint32_t lineBytes = c.Info().bytesPerLine;
     if (afterTenLines) {
         PageResult page;
@@ -87,26 +87,26 @@ std::vector<BadInputCase> Cases() {
     const Observed settingsRefused{0, 22, kRefused};
     return {
         // Indexes past the halftone table send row 0's code.
-        {"halftone_index_10", PageWith([](ScannerRecord& r, PageSpec&) { r.halftoneIndex = 10; }), wholePage,
+        {"halftone_index_10", PageWith([](ScannerRecord& r, PageSetup&) { r.halftoneIndex = 10; }), wholePage,
          wholePage},
-        {"halftone_index_max", PageWith([](ScannerRecord& r, PageSpec&) { r.halftoneIndex = 0xFFFFFFFFu; }),
+        {"halftone_index_max", PageWith([](ScannerRecord& r, PageSetup&) { r.halftoneIndex = 0xFFFFFFFFu; }),
          wholePage, wholePage},
         // Past the three areas means the option unit, which this scanner lacks: an empty window.
-        {"area_select_3", PageWith([](ScannerRecord& r, PageSpec&) { r.areaSelect = 3; }), settingsRefused,
+        {"area_select_3", PageWith([](ScannerRecord& r, PageSetup&) { r.areaSelect = 3; }), settingsRefused,
          settingsRefused},
-        {"area_select_255", PageWith([](ScannerRecord& r, PageSpec&) { r.areaSelect = 255; }), settingsRefused,
+        {"area_select_255", PageWith([](ScannerRecord& r, PageSetup&) { r.areaSelect = 255; }), settingsRefused,
          settingsRefused},
         // ESC: no format was ever chosen, so the line is empty; FS: no format of its own.
         {"pixel_type_9", InitWith([](ScannerRecord& r) { r.pixelType = 9; }), {0, 1, kUntouched}, settingsRefused},
         {"pixel_type_max", InitWith([](ScannerRecord& r) { r.pixelType = 0xFFFFFFFFu; }), {0, 1, kUntouched},
          settingsRefused},
         // Types the ESC engine delivers (1 and 3 unconverted) and the FS engine has no format for.
-        {"pixel_type_1", PageWith([](ScannerRecord& r, PageSpec&) { r.pixelType = 1; }), wholePage, settingsRefused},
-        {"pixel_type_3", PageWith([](ScannerRecord& r, PageSpec&) { r.pixelType = 3; }), wholePage, settingsRefused},
-        {"pixel_type_4", PageWith([](ScannerRecord& r, PageSpec&) { r.pixelType = 4; }), wholePage, settingsRefused},
+        {"pixel_type_1", PageWith([](ScannerRecord& r, PageSetup&) { r.pixelType = 1; }), wholePage, settingsRefused},
+        {"pixel_type_3", PageWith([](ScannerRecord& r, PageSetup&) { r.pixelType = 3; }), wholePage, settingsRefused},
+        {"pixel_type_4", PageWith([](ScannerRecord& r, PageSetup&) { r.pixelType = 4; }), wholePage, settingsRefused},
         {"width_0", InitWith([](ScannerRecord& r) { r.imageWidth = 0; }), {0, 1, kUntouched}, {0, 1, kRefused}},
         // ESC cuts the window at the area's edge and pads the lines; FS refuses a width above 32752.
-        {"width_32753", PageWith([](ScannerRecord& r, PageSpec&) { r.imageWidth = 32753; }), wholePage,
+        {"width_32753", PageWith([](ScannerRecord& r, PageSetup&) { r.imageWidth = 32753; }), wholePage,
          {0, 35, kRefused}},
         {"width_max", InitWith([](ScannerRecord& r) { r.imageWidth = 0xFFFFFFFFu; }), {0, 16, kRefused},
          {0, 35, kRefused}},
@@ -115,13 +115,13 @@ std::vector<BadInputCase> Cases() {
              r.imageWidth = 20000;
          }),
          {0, 16, kRefused}, {0, 16, kRefused}},
-        {"height_0", PageWith([](ScannerRecord& r, PageSpec&) { r.imageHeight = 0; }), settingsRefused,
+        {"height_0", PageWith([](ScannerRecord& r, PageSetup&) { r.imageHeight = 0; }), settingsRefused,
          settingsRefused},
         // ESC level 8 refuses a height beyond 16 bits; FS scans to the area's bottom edge, and the
         // page then ends before its last line.
-        {"height_70000", PageWith([](ScannerRecord& r, PageSpec&) { r.imageHeight = 70000; }), settingsRefused,
+        {"height_70000", PageWith([](ScannerRecord& r, PageSetup&) { r.imageHeight = 70000; }), settingsRefused,
          {0, 9, kRefused}},
-        {"height_max", PageWith([](ScannerRecord& r, PageSpec&) { r.imageHeight = 0xFFFFFFFFu; }), settingsRefused,
+        {"height_max", PageWith([](ScannerRecord& r, PageSetup&) { r.imageHeight = 0xFFFFFFFFu; }), settingsRefused,
          {0, 9, kRefused}},
         // ESC cancels the scan with the next block (result 1: the cancel went through).
         {"buffer_short_first_call", [](SimCaller& c) { return ShortBuffer(c, false); }, {1, 1, kRefused},
@@ -130,7 +130,7 @@ std::vector<BadInputCase> Cases() {
          {0, 1, kRefused}},
         {"acquire_before_init",
          [](SimCaller& c) {
-             c.SetPage(PageSpec{});
+             c.SetPage(PageSetup{});
              GuardedBlock buffer(kPageWidth * kChunkLines);
              const std::int32_t result =
                  c.Driver().AcquireImage(buffer.Data(), static_cast<std::uint32_t>(buffer.Size()), &c.Info());
@@ -142,9 +142,9 @@ std::vector<BadInputCase> Cases() {
          {1, 0, kUntouched}},
         {"abort_after_close_mid_page",
          [](SimCaller& c) {
-             c.SetPage(PageSpec{});
+             c.SetPage(PageSetup{});
              PageResult page;
-             if (!c.InitPage(PageSpec{}) || !c.AcquireChunk(c.Info().bytesPerLine, kChunkLines, true, page)) return -1;
+             if (!c.InitPage(PageSetup{}) || !c.AcquireChunk(c.Info().bytesPerLine, kChunkLines, true, page)) return -1;
              c.Driver().CloseScanner(0);
              return c.Driver().AbortScan();
          },
@@ -171,7 +171,7 @@ TEST_P(BadInputTest, EachCaseGivesItsDocumentedOutcomeAndTouchesNothingElse) {
         // The driver still works: a clean page after closing and opening again.
         caller.Driver().CloseScanner(0);
         ASSERT_EQ(caller.Open(), 1);
-        EXPECT_TRUE(caller.ScanPage(PageSpec{}).complete);
+        EXPECT_TRUE(caller.ScanPage(PageSetup{}).complete);
         EXPECT_TRUE(caller.MemoryIntact());
     }
 }
@@ -187,8 +187,8 @@ TEST_P(BadInputTest, ExportsAfterUnloadRefuseAndTouchNothing) {
     SimCaller caller;
     ASSERT_TRUE(caller.Attach(GetParam()));
     ASSERT_EQ(caller.Open(), 1);
-    caller.SetPage(PageSpec{});
-    ASSERT_TRUE(caller.InitPage(PageSpec{}));
+    caller.SetPage(PageSetup{});
+    ASSERT_TRUE(caller.InitPage(PageSetup{}));
     test::LoadedDriver& d = caller.Driver();
     d.CloseScanner(3);
     const std::vector<std::uint8_t> recordBefore(reinterpret_cast<const std::uint8_t*>(&caller.Record()),

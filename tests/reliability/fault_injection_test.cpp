@@ -51,7 +51,7 @@ ReferencePages MakeReferencePages(const std::string& profile) {
         SimCaller caller;
         if (!caller.Attach(variant) || caller.Open() != 1) continue;
         const std::uint16_t engineKind = caller.Record().engineKind;
-        const PageResult page = caller.ScanPage(PageSpec{});
+        const PageResult page = caller.ScanPage(PageSetup{});
         if (page.complete) pages.emplace(engineKind, page.lines);
     }
     return pages;
@@ -64,7 +64,7 @@ std::string RecoveryProblem(SimCaller& caller, const ReferencePages& references)
     caller.Driver().CloseScanner(0);
     if (caller.Open() != 1) return "reopening on a healed port failed";
     const std::uint16_t engineKind = caller.Record().engineKind;
-    const PageResult page = caller.ScanPage(PageSpec{});
+    const PageResult page = caller.ScanPage(PageSetup{});
     if (!page.complete) return "no clean page on a healed port";
     const auto reference = references.find(engineKind);
     if (reference == references.end() || page.lines != reference->second) {

@@ -13,7 +13,7 @@ bool OpenOnly(SimCaller& c) { return c.Open() == 1; }
 
 bool OpenWithPage(SimCaller& c) {
     if (c.Open() != 1) return false;
-    c.SetPage(PageSpec{});
+    c.SetPage(PageSetup{});
     return true;
 }
 
@@ -39,15 +39,15 @@ Scenario OpenScenario(const std::string& profile) {
     return {"open_" + profile, profile, true, [](SimCaller&) { return true; }, OpenScanner};
 }
 
-std::string PageName(const std::string& profile, const PageSpec& spec) {
-    std::string name = "page_" + profile + "_type" + std::to_string(spec.pixelType);
-    if (spec.reduceDepth) name += "_reduced";
+std::string PageName(const std::string& profile, const PageSetup& pageSetup) {
+    std::string name = "page_" + profile + "_type" + std::to_string(pageSetup.pixelType);
+    if (pageSetup.reduceDepth) name += "_reduced";
     return name;
 }
 
-Scenario PageScenario(const std::string& profile, const PageSpec& spec) {
-    return {PageName(profile, spec), profile, false, OpenOnly, [spec](SimCaller& c) {
-                const PageResult page = c.ScanPage(spec);
+Scenario PageScenario(const std::string& profile, const PageSetup& pageSetup) {
+    return {PageName(profile, pageSetup), profile, false, OpenOnly, [pageSetup](SimCaller& c) {
+                const PageResult page = c.ScanPage(pageSetup);
                 Outcome o{page.complete, {}};
                 AppendBytes(o.values, page.lines);
                 return o;
@@ -59,7 +59,7 @@ Scenario AbortScenario(const std::string& profile) {
     return {"abort_" + profile, profile, false,
             [](SimCaller& c) {
                 if (!OpenWithPage(c)) return false;
-                return c.InitPage(PageSpec{});
+                return c.InitPage(PageSetup{});
             },
             [](SimCaller& c) {
                 PageResult part;
@@ -126,7 +126,7 @@ Scenario FeedScenario(const std::string& profile) {
 // Only a sheet whose scan was started can be ejected: a page first.
 Scenario EjectScenario(const std::string& profile) {
     return {"eject_" + profile, profile, false,
-            [](SimCaller& c) { return c.Open() == 1 && c.ScanPage(PageSpec{}).complete; },
+            [](SimCaller& c) { return c.Open() == 1 && c.ScanPage(PageSetup{}).complete; },
             [](SimCaller& c) {
                 const std::int32_t ejected = c.Driver().Eject(0);
                 return Outcome{ejected == 1, {ejected}};
@@ -141,13 +141,13 @@ Scenario ResetScenario(const std::string& profile) {
 }
 
 // Every pixel type an engine delivers; 7 and 8 with and without reduceDepth.
-std::vector<PageSpec> PixelTypes(const std::vector<std::uint32_t>& types) {
-    std::vector<PageSpec> specs;
+std::vector<PageSetup> PixelTypes(const std::vector<std::uint32_t>& types) {
+    std::vector<PageSetup> pageSetups;
     for (std::uint32_t type : types) {
-        specs.push_back(PageSpec{type, 0});
-        if (type == 7 || type == 8) specs.push_back(PageSpec{type, 1});
+        pageSetups.push_back(PageSetup{type, 0});
+        if (type == 7 || type == 8) pageSetups.push_back(PageSetup{type, 1});
     }
-    return specs;
+    return pageSetups;
 }
 
 }  // namespace
@@ -159,13 +159,13 @@ std::vector<Scenario> FaultScenarios() {
                                 "esc-b6,tpu", "fs-b3", "fs-b4", "fs-b8", "fs-b8,adf-caps"}) {
         all.push_back(OpenScenario(profile));
     }
-    for (const PageSpec& spec : PixelTypes({0, 1, 2, 3, 4, 5, 6, 7, 8})) all.push_back(PageScenario("esc-b8", spec));
-    for (const PageSpec& spec : PixelTypes({0, 2, 5, 6, 7, 8})) all.push_back(PageScenario("fs-b8", spec));
+    for (const PageSetup& pageSetup : PixelTypes({0, 1, 2, 3, 4, 5, 6, 7, 8})) all.push_back(PageScenario("esc-b8", pageSetup));
+    for (const PageSetup& pageSetup : PixelTypes({0, 2, 5, 6, 7, 8})) all.push_back(PageScenario("fs-b8", pageSetup));
     // A grey page on every other level family (level 1 has one line per block, no block mode),
     // and on a model whose resolutions the driver doubles.
     for (const char* profile : {"esc-b3", "esc-b4", "esc-b5", "esc-a5", "esc-b6", "esc-b7", "tq-4200", "fs-b3",
                                 "fs-b4", "fs-b5", "fs-b6", "fs-b7", "tq-5800x"}) {
-        all.push_back(PageScenario(profile, PageSpec{2, 0}));
+        all.push_back(PageScenario(profile, PageSetup{2, 0}));
     }
     for (const char* profile : {"esc-b8,adf", "fs-b8,adf"}) {
         all.push_back(AbortScenario(profile));
@@ -189,7 +189,7 @@ std::vector<Scenario> HostileScenarios() {
     std::vector<Scenario> all;
     for (const char* profile : {"esc-b8,adf", "fs-b8,adf"}) {
         all.push_back(OpenScenario(profile));
-        for (const PageSpec& spec : PixelTypes({0, 2, 5, 7})) all.push_back(PageScenario(profile, spec));
+        for (const PageSetup& pageSetup : PixelTypes({0, 2, 5, 7})) all.push_back(PageScenario(profile, pageSetup));
         all.push_back(AbortScenario(profile));
         all.push_back(OptionStatusScenario(profile));
         all.push_back(PaperSizeScenario(profile));

@@ -30,10 +30,10 @@ bool SimCaller::Attach(const std::string& profile) {
 
 void SimCaller::Detach() { driver_.Unload(); }
 
-void SimCaller::SetPage(const PageSpec& spec) {
+void SimCaller::SetPage(const PageSetup& pageSetup) {
     ScannerRecord& r = Record();
-    r.pixelType = spec.pixelType;
-    r.reduceDepth = spec.reduceDepth;
+    r.pixelType = pageSetup.pixelType;
+    r.reduceDepth = pageSetup.reduceDepth;
     r.resolution = kPageDpi;
     r.zoomPercent = 100;
     r.areaSelect = 0;
@@ -41,8 +41,8 @@ void SimCaller::SetPage(const PageSpec& spec) {
     r.areaTop = 0;
     r.imageLeft = 0;
     r.imageTop = 0;
-    r.imageWidth = spec.width;
-    r.imageHeight = spec.height;
+    r.imageWidth = pageSetup.width;
+    r.imageHeight = pageSetup.height;
     r.threshold = -1;
     r.gammaX100 = 220;
     r.halftoneIndex = 0;
@@ -52,8 +52,8 @@ void SimCaller::SetPage(const PageSpec& spec) {
     r.dropoutMode = 0;
 }
 
-bool SimCaller::InitPage(const PageSpec& spec) {
-    driver_.InitAcquire(spec.layout, AcceptProgress, info_.Data());
+bool SimCaller::InitPage(const PageSetup& pageSetup) {
+    driver_.InitAcquire(pageSetup.layout, AcceptProgress, info_.Data());
     return Info().status == kStatusLinesDelivered;
 }
 
@@ -73,18 +73,18 @@ bool SimCaller::AcquireChunk(std::uint32_t lineBytes, std::uint32_t lines, bool 
     return true;
 }
 
-PageResult SimCaller::ScanPage(const PageSpec& spec) {
-    SetPage(spec);
-    return ScanPreparedPage(spec);
+PageResult SimCaller::ScanPage(const PageSetup& pageSetup) {
+    SetPage(pageSetup);
+    return ScanPreparedPage(pageSetup);
 }
 
-PageResult SimCaller::ScanPreparedPage(const PageSpec& spec) {
+PageResult SimCaller::ScanPreparedPage(const PageSetup& pageSetup) {
     PageResult result;
-    if (!InitPage(spec)) return result;
+    if (!InitPage(pageSetup)) return result;
     const std::uint32_t lineBytes = Info().bytesPerLine;
     result.lineBytes = lineBytes;
     // A driver that never reports the page complete must not hold the test forever.
-    const std::uint32_t callLimit = spec.height / kChunkLines + 3;
+    const std::uint32_t callLimit = pageSetup.height / kChunkLines + 3;
     for (std::uint32_t call = 0; call < callLimit; ++call) {
         if (!AcquireChunk(lineBytes, kChunkLines, call == 0, result)) return result;
         if (Info().pageComplete == 1) {

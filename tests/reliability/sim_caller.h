@@ -20,7 +20,7 @@ inline constexpr std::uint32_t kPageHeight = 40;
 inline constexpr std::uint32_t kPageDpi = 100;
 inline constexpr std::uint32_t kChunkLines = 10;  // lines per PMAcquireImage; also sizes the block buffer
 
-struct PageSpec {
+struct PageSetup {
     std::uint32_t pixelType = 2;
     std::uint32_t reduceDepth = 0;
     std::uint32_t width = kPageWidth;
@@ -52,17 +52,17 @@ public:
 
     std::int32_t Open() { return driver_.OpenScanner(record_.Data()); }
     // The page's settings in the record: a window at the top left, no tone or colour options.
-    void SetPage(const PageSpec& spec);
+    void SetPage(const PageSetup& pageSetup);
     // PMInitAcquire; true when the page was accepted.
-    bool InitPage(const PageSpec& spec);
+    bool InitPage(const PageSetup& pageSetup);
     // One PMAcquireImage into a buffer of `lines` lines of `lineBytes`, the delivered lines
     // appended to the result. True when the call delivered lines.
     bool AcquireChunk(std::uint32_t lineBytes, std::uint32_t lines, bool firstOfPage, PageResult& result);
     // SetPage, InitPage and PMAcquireImage calls of kChunkLines lines until the page is complete
     // or a call fails.
-    PageResult ScanPage(const PageSpec& spec);
+    PageResult ScanPage(const PageSetup& pageSetup);
     // The same for a record the test has set up itself (SetPage and its own changes).
-    PageResult ScanPreparedPage(const PageSpec& spec);
+    PageResult ScanPreparedPage(const PageSetup& pageSetup);
 
     // False once the driver wrote outside one of the caller's blocks or touched AcquireInfo's
     // reserved field.

@@ -7,11 +7,11 @@
 
 namespace {
 
-using tarnwick::reliability::PageSpec;
+using tarnwick::reliability::PageSetup;
 using tarnwick::reliability::SimCaller;
 
 // The whole A4 flatbed of the simulated scanners at 100 dpi, in 24-bit colour.
-constexpr PageSpec kWholePage{5, 0, 850, 1169, 2};
+constexpr PageSetup kWholePage{5, 0, 850, 1169, 2};
 
 bool ScanWholePage(const char* profile) {
     SimCaller caller;

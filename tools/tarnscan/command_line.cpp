@@ -14,7 +14,7 @@ enum class ArgumentKind { None, Required, Optional };
 
 using Handler = bool (*)(CommandLine&, std::string_view value, std::string& error);
 
-struct OptionSpec {
+struct OptionEntry {
     char shortName;  // 0: long form only
     std::string_view longName;
     ArgumentKind argument;
@@ -146,7 +146,7 @@ bool SetFocus(CommandLine& o, std::string_view v, std::string& error) {
     return true;
 }
 
-const std::array<OptionSpec, 25> kOptions{{
+const std::array<OptionEntry, 25> kOptions{{
     {'h', "help", ArgumentKind::None, [](CommandLine& o, std::string_view, std::string&) { return o.help = true; }},
     {0, "version", ArgumentKind::None, [](CommandLine& o, std::string_view, std::string&) { return o.version = true; }},
     {'L', "list-devices", ArgumentKind::None,
@@ -233,40 +233,40 @@ const std::array<OptionSpec, 25> kOptions{{
     {0, "mirror", ArgumentKind::None, [](CommandLine& o, std::string_view, std::string&) { return o.mirror = true; }},
 }};
 
-const OptionSpec* FindShort(char name) {
-    for (const OptionSpec& spec : kOptions) {
-        if (spec.shortName == name) return &spec;
+const OptionEntry* FindShort(char name) {
+    for (const OptionEntry& entry : kOptions) {
+        if (entry.shortName == name) return &entry;
     }
     return nullptr;
 }
 
 // A long name given in full, or abbreviated so that only one option fits.
-const OptionSpec* FindLong(std::string_view name, std::string& error) {
-    const OptionSpec* match = nullptr;
+const OptionEntry* FindLong(std::string_view name, std::string& error) {
+    const OptionEntry* match = nullptr;
     int prefixMatches = 0;
-    auto consider = [&](const OptionSpec& spec) {
-        if (spec.longName.empty()) return false;
-        if (spec.longName == name) {
-            match = &spec;
+    auto consider = [&](const OptionEntry& entry) {
+        if (entry.longName.empty()) return false;
+        if (entry.longName == name) {
+            match = &entry;
             prefixMatches = 1;
             return true;
         }
-        if (spec.longName.starts_with(name)) {
-            match = &spec;
+        if (entry.longName.starts_with(name)) {
+            match = &entry;
             ++prefixMatches;
         }
         return false;
     };
-    for (const OptionSpec& spec : kOptions) {
-        if (consider(spec)) return match;
+    for (const OptionEntry& entry : kOptions) {
+        if (consider(entry)) return match;
     }
     if (prefixMatches == 1) return match;
     error = std::string(prefixMatches > 1 ? "ambiguous option '--" : "unknown option '--") + std::string(name) + "'";
     return nullptr;
 }
 
-std::string DisplayName(const OptionSpec& spec) {
-    return !spec.longName.empty() ? "--" + std::string(spec.longName) : std::string("-") + spec.shortName;
+std::string DisplayName(const OptionEntry& entry) {
+    return !entry.longName.empty() ? "--" + std::string(entry.longName) : std::string("-") + entry.shortName;
 }
 
 // Parses one argument that starts with "--"; `next` is the following argument, consumed when the
@@ -276,21 +276,21 @@ bool ParseLong(std::string_view argument, const std::string_view* next, bool& co
     std::string_view body = argument.substr(2);
     std::size_t equals = body.find('=');
     std::string_view name = body.substr(0, equals);
-    const OptionSpec* spec = FindLong(name, error);
-    if (spec == nullptr) return false;
+    const OptionEntry* entry = FindLong(name, error);
+    if (entry == nullptr) return false;
     bool hasInlineValue = equals != std::string_view::npos;
     std::string_view value = hasInlineValue ? body.substr(equals + 1) : std::string_view();
-    switch (spec->argument) {
+    switch (entry->argument) {
         case ArgumentKind::None:
             if (hasInlineValue) {
-                error = DisplayName(*spec) + " takes no value";
+                error = DisplayName(*entry) + " takes no value";
                 return false;
             }
             break;
         case ArgumentKind::Required:
             if (!hasInlineValue) {
                 if (next == nullptr) {
-                    error = DisplayName(*spec) + " needs a value";
+                    error = DisplayName(*entry) + " needs a value";
                     return false;
                 }
                 value = *next;
@@ -300,35 +300,35 @@ bool ParseLong(std::string_view argument, const std::string_view* next, bool& co
         case ArgumentKind::Optional:
             break;
     }
-    return spec->apply(options, value, error);
+    return entry->apply(options, value, error);
 }
 
 // Parses a group of short options ("-p", "-pL", "-o file", "-ofile", "-bpattern").
 bool ParseShortGroup(std::string_view argument, const std::string_view* next, bool& consumedNext,
                      CommandLine& options, std::string& error) {
     for (std::size_t i = 1; i < argument.size(); ++i) {
-        const OptionSpec* spec = FindShort(argument[i]);
-        if (spec == nullptr) {
+        const OptionEntry* entry = FindShort(argument[i]);
+        if (entry == nullptr) {
             error = std::string("unknown option '-") + argument[i] + "'";
             return false;
         }
         std::string_view rest = argument.substr(i + 1);
-        switch (spec->argument) {
+        switch (entry->argument) {
             case ArgumentKind::None:
-                if (!spec->apply(options, {}, error)) return false;
+                if (!entry->apply(options, {}, error)) return false;
                 continue;
             case ArgumentKind::Optional:
-                return spec->apply(options, rest, error);
+                return entry->apply(options, rest, error);
             case ArgumentKind::Required:
                 if (rest.empty()) {
                     if (next == nullptr) {
-                        error = std::string("-") + spec->shortName + " needs a value";
+                        error = std::string("-") + entry->shortName + " needs a value";
                         return false;
                     }
                     rest = *next;
                     consumedNext = true;
                 }
-                return spec->apply(options, rest, error);
+                return entry->apply(options, rest, error);
         }
     }
     return true;
