@@ -80,15 +80,20 @@ void DeleteVardoSettings() {
     RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\VARDO");
 }
 
-std::optional<RegistryValue> ReadRegistryValue(const char* key, const char* name) {
+namespace {
+
+// Reads a value of a key under the current user through `query`, which is RegQueryValueExA or
+// RegQueryValueExW bound to the value's name.
+template <typename Query>
+std::optional<RegistryValue> ReadValueWith(const char* key, Query query) {
     HKEY opened = nullptr;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_READ, &opened) != ERROR_SUCCESS) return std::nullopt;
     RegistryValue value;
     DWORD size = 0;
-    LONG result = RegQueryValueExA(opened, name, nullptr, &value.type, nullptr, &size);
+    LONG result = query(opened, &value.type, nullptr, &size);
     if (result == ERROR_SUCCESS) {
         value.data.resize(size);
-        result = RegQueryValueExA(opened, name, nullptr, &value.type, value.data.data(), &size);
+        result = query(opened, &value.type, value.data.data(), &size);
         value.data.resize(size);
     }
     RegCloseKey(opened);
@@ -96,22 +101,20 @@ std::optional<RegistryValue> ReadRegistryValue(const char* key, const char* name
     return value;
 }
 
+}  // namespace
+
+std::optional<RegistryValue> ReadRegistryValue(const char* key, const char* name) {
+    return ReadValueWith(key, [name](HKEY opened, DWORD* type, BYTE* data, DWORD* size) {
+        return RegQueryValueExA(opened, name, nullptr, type, data, size);
+    });
+}
+
 std::optional<RegistryValue> ReadRegistryValueWide(const char* key, const char* name) {
-    HKEY opened = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, key, 0, KEY_READ, &opened) != ERROR_SUCCESS) return std::nullopt;
     wchar_t wideName[64] = {};
     MultiByteToWideChar(CP_ACP, 0, name, -1, wideName, 64);
-    RegistryValue value;
-    DWORD size = 0;
-    LONG result = RegQueryValueExW(opened, wideName, nullptr, &value.type, nullptr, &size);
-    if (result == ERROR_SUCCESS) {
-        value.data.resize(size);
-        result = RegQueryValueExW(opened, wideName, nullptr, &value.type, value.data.data(), &size);
-        value.data.resize(size);
-    }
-    RegCloseKey(opened);
-    if (result != ERROR_SUCCESS) return std::nullopt;
-    return value;
+    return ReadValueWith(key, [&wideName](HKEY opened, DWORD* type, BYTE* data, DWORD* size) {
+        return RegQueryValueExW(opened, wideName, nullptr, type, data, size);
+    });
 }
 
 std::optional<DWORD> ReadRegistryNumber(const char* key, const char* name) {
