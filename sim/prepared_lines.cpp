@@ -20,6 +20,7 @@ std::size_t PreparedLines::KeyHash::operator()(const RowKey& key) const {
 void PreparedLines::Forget() {
     slotOfKey_.clear();
     slots_.clear();
+    arena_.Reset(rowBytes_);
     storedBytes_ = 0;
     scratchSlot_ = UINT32_MAX;
 }
@@ -27,9 +28,9 @@ void PreparedLines::Forget() {
 void PreparedLines::BeginPage(std::unique_ptr<ScanRenderer> renderer) {
     const bool alike = renderer_ && &renderer_->Source() == &renderer->Source() &&
                        LinesMadeAlike(renderer_->Settings(), renderer->Settings());
-    if (!alike) Forget();
     renderer_ = std::move(renderer);
     rowBytes_ = static_cast<std::size_t>(renderer_->BytesPerLine()) * renderer_->Planes();
+    if (!alike) Forget();
     const std::uint32_t rows = renderer_->Settings().height;
     slotOfRow_.resize(rows);
     for (std::uint32_t row = 0; row < rows; ++row) {
@@ -47,12 +48,12 @@ const std::uint8_t* PreparedLines::Line(std::uint32_t line) {
 
 const std::uint8_t* PreparedLines::Row(std::uint32_t row) {
     const std::uint32_t slot = slotOfRow_[row];
-    if (slots_[slot]) return slots_[slot].get();
+    if (slots_[slot] != nullptr) return slots_[slot];
     std::uint8_t* target = nullptr;
     if (storedBytes_ + rowBytes_ <= budget_) {
-        slots_[slot].reset(new std::uint8_t[rowBytes_]);
+        slots_[slot] = arena_.NewRow();
         storedBytes_ += rowBytes_;
-        target = slots_[slot].get();
+        target = slots_[slot];
     } else {
         if (slot == scratchSlot_) return scratch_.data();
         scratch_.resize(rowBytes_);

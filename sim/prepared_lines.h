@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "row_arena.h"
 #include "scan_renderer.h"
 
 namespace tessport_sim {
@@ -44,7 +45,8 @@ private:
     std::unique_ptr<ScanRenderer> renderer_;
     std::size_t rowBytes_ = 0;  // all planes of an image row
     std::unordered_map<RowKey, std::uint32_t, KeyHash> slotOfKey_;
-    std::vector<std::unique_ptr<std::uint8_t[]>> slots_;  // null until prepared (or over the budget)
+    RowArena arena_;
+    std::vector<std::uint8_t*> slots_;  // rows in arena_, null until prepared (or over the budget)
     std::size_t storedBytes_ = 0;
     std::vector<std::uint32_t> slotOfRow_;  // for the rows of the current page
     std::vector<std::uint8_t> scratch_;     // a row over the budget

@@ -72,15 +72,16 @@ void ScanRenderer::SampleImageRow(std::uint32_t row) {
     sampledRow_ = row;
 }
 
-// Component `component` of every pixel's samples, as the depth carries it: one loop per depth
-// rather than a choice per sample.
-template <typename Component>
-void ScanRenderer::EncodeChannel(std::uint32_t component, const ToneLut& lut, Component value) {
-    std::uint16_t* sample = samples_.data() + component;
+// Component `component` of every pixel's samples, as the depth carries it, into `samples` (one
+// sample per channel and pixel): one loop per depth rather than a choice per sample.
+template <typename Sample, typename Component>
+void ScanRenderer::EncodeChannel(Sample* samples, std::uint32_t component, const ToneLut& lut,
+                                 Component value) const {
+    Sample* sample = samples + component;
     const std::size_t stride = channelsPerLine_;
     auto encodeEach = [&](auto encode) {
         for (const Rgb16& pixel : row_) {
-            *sample = static_cast<std::uint16_t>(encode(value(pixel)));
+            *sample = static_cast<Sample>(encode(value(pixel)));
             sample += stride;
         }
     };
@@ -94,17 +95,26 @@ void ScanRenderer::EncodeChannel(std::uint32_t component, const ToneLut& lut, Co
     }
 }
 
-void ScanRenderer::RenderLine(std::uint32_t line, std::uint8_t* out) {
-    SampleImageRow(line / planes_);
+template <typename Sample>
+void ScanRenderer::EncodeLine(std::uint32_t line, Sample* samples) const {
     const std::array<Channel, 3>& channels = lineChannels_[line % planes_];
     for (std::uint32_t c = 0; c < channelsPerLine_; ++c) {
         switch (channels[c]) {
-            case kRed: EncodeChannel(c, luts_[kRed], [](const Rgb16& p) { return p.r; }); break;
-            case kGreen: EncodeChannel(c, luts_[kGreen], [](const Rgb16& p) { return p.g; }); break;
-            case kBlue: EncodeChannel(c, luts_[kBlue], [](const Rgb16& p) { return p.b; }); break;
-            case kGrey: EncodeChannel(c, luts_[kGrey], Luma); break;
+            case kRed: EncodeChannel(samples, c, luts_[kRed], [](const Rgb16& p) { return p.r; }); break;
+            case kGreen: EncodeChannel(samples, c, luts_[kGreen], [](const Rgb16& p) { return p.g; }); break;
+            case kBlue: EncodeChannel(samples, c, luts_[kBlue], [](const Rgb16& p) { return p.b; }); break;
+            case kGrey: EncodeChannel(samples, c, luts_[kGrey], Luma); break;
         }
     }
+}
+
+void ScanRenderer::RenderLine(std::uint32_t line, std::uint8_t* out) {
+    SampleImageRow(line / planes_);
+    if (wireBits_ == 8) {
+        EncodeLine(line, out);  // a byte per sample: the line is its samples
+        return;
+    }
+    EncodeLine(line, samples_.data());
     Pack(out);
 }
 
@@ -113,15 +123,9 @@ void ScanRenderer::Pack(std::uint8_t* out) const {
     // A plain pointer: stores through `out` could otherwise change the vector, as far as the
     // compiler knows, and every sample would be fetched through it again.
     const std::uint16_t* samples = samples_.data();
-    switch (wireBits_) {
-        case 16:
-            for (std::size_t i = 0; i < count; ++i) StoreLe16(out + 2 * i, samples[i]);
-            return;
-        case 8:
-            for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::uint8_t>(samples[i]);
-            return;
-        default:
-            break;
+    if (wireBits_ == 16) {
+        for (std::size_t i = 0; i < count; ++i) StoreLe16(out + 2 * i, samples[i]);
+        return;
     }
     std::fill(out, out + bytesPerLine_, 0);
     std::size_t start = 0;

@@ -32,8 +32,11 @@ private:
 
     double RowInches(std::uint32_t row) const { return (settings_.top + row + 0.5) / settings_.yDpi; }
     void SampleImageRow(std::uint32_t row);
-    template <typename Component>
-    void EncodeChannel(std::uint32_t component, const ToneLut& lut, Component value);
+    template <typename Sample>
+    void EncodeLine(std::uint32_t line, Sample* samples) const;
+    template <typename Sample, typename Component>
+    void EncodeChannel(Sample* samples, std::uint32_t component, const ToneLut& lut, Component value) const;
+    // Packs samples_ of a line deeper or shallower than a byte per sample.
     void Pack(std::uint8_t* out) const;
 
     const PageSource& source_;
@@ -48,7 +51,7 @@ private:
     std::vector<double> columnInches_;                   // per delivered column, mirror applied
     std::vector<Rgb16> row_;
     std::uint32_t sampledRow_ = UINT32_MAX;
-    std::vector<std::uint16_t> samples_;
+    std::vector<std::uint16_t> samples_;  // of a line, for Pack
 };
 
 }  // namespace tessport_sim

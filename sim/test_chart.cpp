@@ -31,11 +31,11 @@ bool Inside(double x, double low, double high) { return x >= low && x < high; }
 // library call per pixel.
 double FloorOfNonNegative(double x) { return static_cast<double>(static_cast<std::int64_t>(x)); }
 
+// The fractional part of a non-negative count of periods, in [0, 1).
+double Fraction(double periods) { return periods - FloorOfNonNegative(periods); }
+
 // Fraction of the way through a period, in [0, 1), for x >= 0.
-double Phase(double x, double period) {
-    const double periods = x / period;
-    return periods - FloorOfNonNegative(periods);
-}
+double Phase(double x, double period) { return Fraction(x / period); }
 
 enum class Band : std::uint32_t { kNone, kMarks, kRamp, kPatches, kLines, kWedge, kColourField, kChecker };
 
@@ -84,9 +84,9 @@ public:
             }
             case Band::kWedge: {
                 // Vertical lines from 10 to 300 line pairs per inch, finer towards the bottom.
-                const double period = 1.0 / WedgePairsPerInch(v);
+                const double pairsPerInch = WedgePairsPerInch(v);
                 FillPrinted(u, count, out,
-                            [&](double ui, double) { return Phase(ui, period) < 0.5 ? kBlack : kWhite; });
+                            [&](double ui, double) { return Fraction(ui * pairsPerInch) < 0.5 ? kBlack : kWhite; });
                 return;
             }
             case Band::kColourField: {
@@ -140,10 +140,10 @@ private:
     // Off the platen is white; `colour(u, x)` gets x, the fraction of the printed width.
     template <typename Colour>
     void Fill(const double* u, std::size_t count, Rgb16* out, Colour colour) const {
-        const double inner = width_ - 2 * kMargin;
+        const double perInner = 1.0 / (width_ - 2 * kMargin);
         for (std::size_t i = 0; i < count; ++i) {
             const double ui = u[i];
-            out[i] = ui < 0 || ui >= width_ ? kWhite : colour(ui, (ui - kMargin) / inner);
+            out[i] = ui < 0 || ui >= width_ ? kWhite : colour(ui, (ui - kMargin) * perInner);
         }
     }
 

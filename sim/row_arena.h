@@ -1,0 +1,30 @@
+// Memory for prepared rows: equal-sized rows carved out of large chunks rather than one
+// allocation each. A chunk is faulted in with few page faults where the system offers huge
+// pages, which matters when a fresh scanner prepares tens of megabytes of lines for a page.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace tessport_sim {
+
+class RowArena {
+public:
+    // Sets the size of every row handed out from now on and gives back all rows.
+    void Reset(std::size_t rowBytes);
+    // A new row of the current size; valid until the next Reset.
+    std::uint8_t* NewRow();
+
+private:
+    struct ChunkFree {
+        void operator()(std::uint8_t* chunk) const;
+    };
+
+    std::size_t rowBytes_ = 0;
+    std::vector<std::unique_ptr<std::uint8_t, ChunkFree>> chunks_;
+    std::size_t usedInLast_ = 0;
+};
+
+}  // namespace tessport_sim
