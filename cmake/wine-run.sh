@@ -7,10 +7,6 @@ if [ -f "$prefix/.unusable" ]; then
   exit 77
 fi
 deadline=$(cat "$prefix/.deadline" 2>/dev/null || echo 0)
-if [ "$deadline" -gt 0 ] && [ "$(date +%s)" -ge "$deadline" ]; then
-  echo "wine-run: skipped, the time set aside for the Wine tests (TARNWICK_WINE_BUDGET) is used up" >&2
-  exit 77
-fi
 # Where the kernel cannot run 32-bit code, Wine runs through qemu-user, which needs the
 # low address space kept free for Windows.
 export QEMU_RESERVED_VA=0xc0000000

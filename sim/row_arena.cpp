@@ -41,13 +41,13 @@ void RowArena::ChunkFree::operator()(std::uint8_t* chunk) const {
 void RowArena::Reset(std::size_t rowBytes) {
     chunks_.clear();
     rowBytes_ = rowBytes;
+    chunkBytes_ = std::max(kChunkBytes, (rowBytes + kHugePage - 1) / kHugePage * kHugePage);
     usedInLast_ = 0;
 }
 
 std::uint8_t* RowArena::NewRow() {
-    const std::size_t chunkBytes = std::max(kChunkBytes, (rowBytes_ + kHugePage - 1) / kHugePage * kHugePage);
-    if (chunks_.empty() || chunkBytes - usedInLast_ < rowBytes_) {
-        chunks_.emplace_back(AllocateChunk(chunkBytes));
+    if (chunks_.empty() || chunkBytes_ - usedInLast_ < rowBytes_) {
+        chunks_.emplace_back(AllocateChunk(chunkBytes_));
         usedInLast_ = 0;
     }
     std::uint8_t* row = chunks_.back().get() + usedInLast_;

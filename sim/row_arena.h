@@ -23,6 +23,7 @@ private:
     };
 
     std::size_t rowBytes_ = 0;
+    std::size_t chunkBytes_ = 0;  // a multiple of the huge-page size that holds at least one row
     std::vector<std::unique_ptr<std::uint8_t, ChunkFree>> chunks_;
     std::size_t usedInLast_ = 0;
 };

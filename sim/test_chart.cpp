@@ -34,9 +34,6 @@ double FloorOfNonNegative(double x) { return static_cast<double>(static_cast<std
 // The fractional part of a non-negative count of periods, in [0, 1).
 double Fraction(double periods) { return periods - FloorOfNonNegative(periods); }
 
-// Fraction of the way through a period, in [0, 1), for x >= 0.
-double Phase(double x, double period) { return Fraction(x / period); }
-
 enum class Band : std::uint32_t { kNone, kMarks, kRamp, kPatches, kLines, kWedge, kColourField, kChecker };
 
 // Pairs of lines per inch of the wedge at height v.
@@ -44,7 +41,14 @@ double WedgePairsPerInch(double v) { return 10.0 + (v - 4.0) / 2.0 * 290.0; }
 
 std::uint16_t ColourFieldBlue(double v) { return Ramp(v - 6.2); }
 
-bool OddCheckerRow(double v) { return static_cast<std::int64_t>(FloorOfNonNegative(v / 0.25)) % 2 != 0; }
+// Whether x (>= 0) falls in an odd quarter inch: the checkerboard's squares, across and down.
+bool OddQuarterInch(double x) { return static_cast<std::int64_t>(FloorOfNonNegative(x / 0.25)) % 2 != 0; }
+
+// Whether x (>= 0) falls on one of the fine lines: 1/100 inch wide every 1/50 inch.
+bool OnFineLine(double x) { return Fraction(x / 0.02) < 0.5; }
+
+// Whether the marks' row at v also crosses the bar at the top-right corner.
+bool MarksBarRow(double v) { return v < 0.40; }
 
 class TestChart final : public PageSource {
 public:
@@ -57,7 +61,7 @@ public:
             case Band::kMarks: {
                 // A square at the top-left corner and a thin bar at the top-right one: a mirrored
                 // or upside-down page puts them elsewhere.
-                const bool bar = v < 0.40;
+                const bool bar = MarksBarRow(v);
                 Fill(u, count, out, [&](double ui, double) {
                     if (Inside(ui, 0.25, 0.75)) return kBlack;
                     return bar && Inside(ui, width_ - 1.25, width_ - 0.25) ? kBlack : kWhite;
@@ -75,10 +79,10 @@ public:
                 return;
             case Band::kLines: {
                 // Lines 1/100 inch wide every 1/50 inch: vertical on the left, horizontal on the right.
-                const Rgb16 right = Phase(v, 0.02) < 0.5 ? kBlack : kWhite;
+                const Rgb16 right = OnFineLine(v) ? kBlack : kWhite;
                 FillPrinted(u, count, out, [&](double ui, double x) {
                     if (x >= 0.5) return right;
-                    return Phase(ui, 0.02) < 0.5 ? kBlack : kWhite;
+                    return OnFineLine(ui) ? kBlack : kWhite;
                 });
                 return;
             }
@@ -96,10 +100,9 @@ public:
                 return;
             }
             case Band::kChecker: {
-                const bool oddRow = OddCheckerRow(v);
+                const bool oddRow = OddQuarterInch(v);
                 FillPrinted(u, count, out, [&](double ui, double) {
-                    const bool oddColumn = static_cast<std::int64_t>(FloorOfNonNegative(ui / 0.25)) % 2 != 0;
-                    return oddColumn != oddRow ? kBlack : kWhite;
+                    return OddQuarterInch(ui) != oddRow ? kBlack : kWhite;
                 });
                 return;
             }
@@ -114,11 +117,11 @@ public:
         const Band band = BandAt(v);
         std::uint64_t detail = 0;
         switch (band) {
-            case Band::kMarks: detail = v < 0.40; break;
-            case Band::kLines: detail = Phase(v, 0.02) < 0.5; break;
+            case Band::kMarks: detail = MarksBarRow(v); break;
+            case Band::kLines: detail = OnFineLine(v); break;
             case Band::kWedge: detail = std::bit_cast<std::uint64_t>(WedgePairsPerInch(v)); break;
             case Band::kColourField: detail = ColourFieldBlue(v); break;
-            case Band::kChecker: detail = OddCheckerRow(v); break;
+            case Band::kChecker: detail = OddQuarterInch(v); break;
             case Band::kNone: case Band::kRamp: case Band::kPatches: break;
         }
         return RowKey{static_cast<std::uint32_t>(band), detail};
