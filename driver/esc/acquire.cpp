@@ -92,7 +92,7 @@ int EscEngine::AcquireImage(void* buffer, std::uint32_t length, AcquireInfo* inf
             info->status = kRefused;
             return 0;
         }
-        if (!StartScan()) {
+        if (!StartScan()) {  // whatever stopped it, the caller learns that the start failed
             lastError_ = esc_error::kScanStart;
             info->status = kRefused;
             return 0;
@@ -102,11 +102,13 @@ int EscEngine::AcquireImage(void* buffer, std::uint32_t length, AcquireInfo* inf
 
     const std::uint32_t fitting = outBytesPerLine_ != 0 ? (length / outBytesPerLine_) & 0xFFFF : 0;
     if (fitting == 0) {
-        // Not even one line fits: the scan is cancelled with the next block.
-        lastError_ = esc_error::kIdentifyOrShortLine;
+        // Not even one line fits: the scan is cancelled with the next block. A cancel that
+        // failed reports why, as AbortScan does.
         info->status = kRefused;
         cancelPending_ = 1;
-        return NextLine() != nullptr ? 1 : 0;
+        const LineFetch next = NextLine();
+        lastError_ = next.data != nullptr ? esc_error::kIdentifyOrShortLine : next.error;
+        return next.data != nullptr ? 1 : 0;
     }
     const std::uint32_t remaining = imageHeight_ - linesDone_;
     const std::uint32_t lines = std::min(fitting, remaining);
@@ -119,6 +121,7 @@ int EscEngine::AcquireImage(void* buffer, std::uint32_t length, AcquireInfo* inf
         const std::uint32_t row = IsTopDown(acquireMode_) ? i : lines - 1 - i;
         RawLine line;
         if (!FetchLine(line) || !ConvertLine(line, out + static_cast<std::size_t>(row) * outBytesPerLine_)) {
+            // One code for every cause; the option unit's detail is for GetOptionStatus to tell.
             lastError_ = esc_error::kFetchLine;
             info->status = kRefused;
             return 0;
@@ -200,11 +203,9 @@ int EscEngine::StartScan() {
     dataPending_ = 1;
     lastBlockAcked_ = 1;
     cancelPending_ = 0;
-    lastError_ = esc_error::kNone;
-    // Settings the scanner did not take would make another page than the one asked for.
-    const int settingsTaken = SendSettings();
-    if (lastError_ != esc_error::kNone || !settingsTaken) return 0;
-    if (!CheckOptionUnit()) return 0;
+    const SettingsResult settings = SendSettings();
+    if (!settings.streamTaken || settings.windowError != esc_error::kNone) return 0;
+    if (!OptionUnitReady()) return 0;
     if (static_cast<signed char>(Record().levelString[1]) >= kFirstBlockModeDigit) {
         blockMode_ = 1;
         if (!SendLinesPerBlock()) return 0;
@@ -219,36 +220,24 @@ int EscEngine::StartScan() {
     return imageHeight_ != 0 ? 1 : 0;
 }
 
-int EscEngine::CheckOptionUnit() {
-    if (!optionPresent_ || Record().areaSelect < 1) return 1;
-    if (optionKind_ != TARNWICK_OPTION_ADF && optionKind_ != TARNWICK_OPTION_TPU) return 1;
-    if (!RequestExtStatus(replyBuffer_, kReplyBufferSize)) {
-        lastError_ = esc_error::kStatusRequest;
-        return 0;
-    }
+bool EscEngine::OptionUnitReady() {
+    if (!optionPresent_ || Record().areaSelect < 1) return true;
+    if (optionKind_ != TARNWICK_OPTION_ADF && optionKind_ != TARNWICK_OPTION_TPU) return true;
+    if (!RequestExtStatus(replyBuffer_, kReplyBufferSize)) return false;
     const ExtStatusView status(replyBuffer_);
     if (optionKind_ == TARNWICK_OPTION_ADF) {
         const std::uint8_t adf = status.Adf();
-        if (adf & kUnitErrorBit3) return 1;  // bit 3 lets the scan go on whatever else is set
-        if (adf & kUnitErrorBit2) lastError_ = esc_error::kAdfBit2;
-        else if (adf & kUnitErrorBit1) lastError_ = esc_error::kUnitBit1;
-        return lastError_ == esc_error::kNone ? 1 : 0;
+        // Bit 3 lets the scan go on whatever else is set.
+        return (adf & kUnitErrorBit3) || !(adf & (kUnitErrorBit2 | kUnitErrorBit1));
     }
-    if (status.Tpu() & kUnitErrorBit1) {
-        lastError_ = esc_error::kUnitBit1;
-        return 0;
-    }
-    return 1;
+    return !(status.Tpu() & kUnitErrorBit1);
 }
 
 int EscEngine::SendLinesPerBlock() {
     const std::uint64_t lineBytes = AlignedLineBytes();
     const std::uint64_t room = transferBufferSize_ > kLineDataOffset ? transferBufferSize_ - kLineDataOffset : 0;
     const std::uint64_t perBlock = lineBytes != 0 ? room / lineBytes : 0;
-    if (perBlock < 1) {
-        lastError_ = esc_error::kWindowCut;
-        return 0;
-    }
+    if (perBlock < 1) return 0;
     // Without it the scanner's blocks would not have the headers the reader expects.
     return SendEscByte('d', static_cast<std::uint32_t>(std::min<std::uint64_t>(perBlock, kMaxLinesPerBlock)));
 }

@@ -22,91 +22,84 @@ constexpr std::uint8_t kAbortedLineFill = 0xFF;
 
 std::uint8_t* EscEngine::TransferBufferEnd() const { return transferBuffer_ + transferBufferSize_ + kTransferSlack; }
 
-std::uint8_t* EscEngine::NextLine() {
-    if (transferBuffer_ == nullptr) {  // no page was prepared, or the scanner was closed
-        lastError_ = esc_error::kFetchLine;
-        return nullptr;
-    }
+EscEngine::LineFetch EscEngine::NextLine() {
+    // No page was prepared, or the scanner was closed.
+    if (transferBuffer_ == nullptr) return LineFetch{nullptr, esc_error::kFetchLine};
     std::uint8_t* base = transferBuffer_ + kLineDataOffset;
     if (cancelPending_ && lastBlockAcked_) {
         blockLines_ = 0;  // the rest of the current block is dropped
         blockLineIndex_ = 0;
     }
-    if (blockLineIndex_ >= blockLines_ && dataPending_ && !ReadBlock()) return nullptr;
+    if (blockLineIndex_ >= blockLines_ && dataPending_) {
+        const std::uint32_t error = ReadBlock();
+        if (error != esc_error::kNone) return LineFetch{nullptr, error};
+    }
     if (!dataPending_ && cancelPending_) {
         // A cancelled page is completed from the buffer's first line, whatever it holds.
         blockLineIndex_ = 0;
     } else if (blockLineIndex_ >= blockLines_) {
         // The scanner ended the page early: there is no line to hand out.
-        lastError_ = esc_error::kFetchLine;
-        return nullptr;
+        return LineFetch{nullptr, esc_error::kFetchLine};
     }
-    if (blockMode_) return base + static_cast<std::size_t>(blockLineIndex_++) * rawBytesPerLine_;
-    blockLineIndex_ = 1;
-    return base;
+    std::uint8_t* line = base;
+    if (blockMode_) {
+        line += static_cast<std::size_t>(blockLineIndex_++) * rawBytesPerLine_;
+    } else {
+        blockLineIndex_ = 1;
+    }
+    return LineFetch{line, esc_error::kNone};
 }
 
-int EscEngine::ReadBlock() {
+std::uint32_t EscEngine::ReadBlock() {
     // Whatever happens, nothing of the previous block is handed out any more.
     blockLines_ = 0;
     blockLineIndex_ = 0;
     if (!channel_->Read(replyBuffer_, blockMode_ ? kBlockHeader : kShortHeader) || replyBuffer_[0] != kStx) {
-        lastError_ = esc_error::kTransfer;
-        return 0;
+        return esc_error::kTransfer;
     }
     blockStatus_ = replyBuffer_[1];
     rawBytesPerLine_ = LoadLe16(replyBuffer_ + 2);
     const std::uint16_t lines = blockMode_ ? LoadLe16(replyBuffer_ + 4) : 1;
-    if (lines == 0) return ReportEmptyBlock();
+    if (lines == 0) return EmptyBlockError();
 
     const std::uint32_t bytes = std::uint32_t{lines} * rawBytesPerLine_;
     const bool finalBlock = (blockStatus_ & kFinalBlock) != 0;
     if (bytes > transferBufferSize_) return DiscardBlock(bytes, finalBlock);
-    if (bytes != 0 && !channel_->Read(transferBuffer_ + kLineDataOffset, bytes)) {
-        lastError_ = esc_error::kTransfer;
-        return 0;
-    }
+    if (bytes != 0 && !channel_->Read(transferBuffer_ + kLineDataOffset, bytes)) return esc_error::kTransfer;
     if (finalBlock) {
         dataPending_ = 0;  // the final block is not answered
     } else if (!AnswerBlock()) {
-        return 0;
+        return esc_error::kTransfer;
     }
     blockLines_ = lines;
-    return 1;
+    return esc_error::kNone;
 }
 
 int EscEngine::AnswerBlock() {
     if (blockStatus_ & kPageStarted) pageStartPending_ = 0;
     const std::uint8_t answer = cancelPending_ ? kCan : kAck;
     lastBlockAcked_ = answer == kAck ? 1 : 0;
-    if (!SendControl(answer)) {  // a CAN also waits for the scanner's ACK
-        lastError_ = esc_error::kTransfer;
-        return 0;
-    }
+    if (!SendControl(answer)) return 0;  // a CAN also waits for the scanner's ACK
     if (answer == kCan) dataPending_ = 0;
     return 1;
 }
 
-int EscEngine::ReportEmptyBlock() {
+std::uint32_t EscEngine::EmptyBlockError() {
     // A block without lines is the scanner's error report; the option unit says which.
-    if (!RequestExtStatus(replyBuffer_, kReplyBufferSize)) {
-        lastError_ = esc_error::kStatusRequest;
-        return 0;
-    }
+    if (!RequestExtStatus(replyBuffer_, kReplyBufferSize)) return esc_error::kStatusRequest;
     const ExtStatusView status(replyBuffer_);
-    lastError_ = esc_error::kFetchLine;
     if (optionKind_ == TARNWICK_OPTION_ADF) {
         const std::uint8_t adf = status.Adf();
-        if (adf & kUnitErrorBit3) lastError_ = esc_error::kAdfBit3;
-        else if (adf & kUnitErrorBit2) lastError_ = esc_error::kAdfBit2;
-        else if (adf & kUnitErrorBit1) lastError_ = esc_error::kUnitBit1;
+        if (adf & kUnitErrorBit3) return esc_error::kAdfBit3;
+        if (adf & kUnitErrorBit2) return esc_error::kAdfBit2;
+        if (adf & kUnitErrorBit1) return esc_error::kUnitBit1;
     } else if (optionKind_ == TARNWICK_OPTION_TPU && (status.Tpu() & kUnitErrorBit1)) {
-        lastError_ = esc_error::kUnitBit1;
+        return esc_error::kUnitBit1;
     }
-    return 0;
+    return esc_error::kFetchLine;
 }
 
-int EscEngine::DiscardBlock(std::uint32_t bytes, bool finalBlock) {
+std::uint32_t EscEngine::DiscardBlock(std::uint32_t bytes, bool finalBlock) {
     // The block does not fit: read it away piece by piece so that the scanner is not left
     // half-way through it, then stop the scan. The page is lost either way.
     std::uint8_t* base = transferBuffer_ + kLineDataOffset;
@@ -121,8 +114,7 @@ int EscEngine::DiscardBlock(std::uint32_t bytes, bool finalBlock) {
         SendControl(kCan);
     }
     dataPending_ = 0;
-    lastError_ = esc_error::kTransfer;
-    return 0;
+    return esc_error::kTransfer;
 }
 
 int EscEngine::FetchLine(RawLine& line) {
@@ -131,7 +123,7 @@ int EscEngine::FetchLine(RawLine& line) {
     if (abortRequested_) cancelPending_ = 1;
     if (pixelType_ == 4) return GatherPlanes(line);
 
-    std::uint8_t* raw = NextLine();
+    std::uint8_t* raw = NextLine().data;
     if (raw == nullptr) return 0;
     line.plane1 = raw;
     if (pixelType_ == 0) line.count = rawBytesPerLine_;  // the bi-level routine counts bytes
@@ -153,7 +145,7 @@ int EscEngine::GatherPlanes(RawLine& line) {
     if (planeBuffer_ == nullptr) return 0;
     std::uint8_t* planes[3];
     for (std::uint32_t k = 0; k < 3; ++k) {
-        const std::uint8_t* raw = NextLine();
+        const std::uint8_t* raw = NextLine().data;
         if (raw == nullptr) return 0;
         planes[k] = planeBuffer_ + static_cast<std::size_t>(k) * planeBytes_;
         if (abortRequested_) {
@@ -174,7 +166,11 @@ int EscEngine::GatherPlanes(RawLine& line) {
 int EscEngine::AbortScan() {
     abortRequested_ = 1;
     cancelPending_ = 1;
-    return NextLine() != nullptr ? 1 : 0;
+    // Outside a page's line loop the block reader's own finding is the caller's answer: an
+    // error block reports the option unit's error bits here.
+    const LineFetch next = NextLine();
+    if (next.data == nullptr) lastError_ = next.error;
+    return next.data != nullptr ? 1 : 0;
 }
 
 }  // namespace tarnwick

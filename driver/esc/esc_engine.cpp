@@ -19,10 +19,14 @@ int EscEngine::Open() {
         lastError_ = esc_error::kStatusRequest;
         return 0;
     }
-    if (!Identify()) {
-        lastError_ = esc_error::kIdentifyOrShortLine;  // whatever Identify found out
+    // Every way identification can fail is reported alike.
+    const Identification identification = Identify();
+    if (identification == Identification::kFailed) {
+        lastError_ = esc_error::kIdentifyOrShortLine;
         return 0;
     }
+    // The scanner can be used without its model name, but the broken reply is reported.
+    if (identification == Identification::kModelReplyWithoutStx) lastError_ = esc_error::kStatusRequest;
     isOpen_ = 1;
     return 1;
 }

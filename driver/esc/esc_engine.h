@@ -41,8 +41,12 @@ private:
     };
 
     // identify.cpp
-    int Identify();
-    int QueryModel(char* codeName);
+    enum class Identification { kFailed, kIdentified, kModelReplyWithoutStx };
+    Identification Identify();
+    // Whether the model is one whose listed resolutions stop at half of what it scans (its
+    // code name is then written to codeName), another one, or the reply lacked STX.
+    enum class ModelQuery { kDoubled, kOther, kWithoutStx };
+    ModelQuery QueryModel(char* codeName);
     // Header in buffer[0..3], ExtStatusReply from buffer[4]; a reply that does not fit
     // capacity fails without being read.
     int RequestExtStatus(std::uint8_t* buffer, std::uint32_t capacity);
@@ -52,19 +56,25 @@ private:
 
     // settings.cpp
     void SelectFormat();
-    // 1 when the status request and every setting were acknowledged.
-    int SendSettings();
+    struct SettingsResult {
+        // The status request and every setting that shapes the data stream or picks its
+        // source were acknowledged.
+        int streamTaken;
+        // 16 when the window had to be cut, 34 or 35 when it could not be sent; else 0.
+        std::uint32_t windowError;
+    };
+    SettingsResult SendSettings();
     int RequestStatus();
-    int SendHalftone();
-    int SendTone();
-    int SendColourCorrection();
-    int SendWindow();
+    void SendHalftone();
+    void SendTone();
+    void SendColourCorrection();
+    SettingsResult SendWindow();
     const Area& SelectedArea() const;
     int SendEscWords(std::uint8_t letter, const std::uint16_t* words, std::uint32_t count);
 
     // acquire.cpp
     int StartScan();
-    int CheckOptionUnit();
+    bool OptionUnitReady();
     int SendLinesPerBlock();
     int PrepareTransferBuffer(std::uint32_t length, const AcquireInfo& info);
     int AllocateTransferBuffer();
@@ -74,11 +84,16 @@ private:
     std::uint32_t ScanBytesPerPixel() const;
     void ReportProgress(std::uint32_t lineIndex);
 
-    // block_reader.cpp
-    std::uint8_t* NextLine();
-    int ReadBlock();
-    int ReportEmptyBlock();
-    int DiscardBlock(std::uint32_t bytes, bool finalBlock);
+    // block_reader.cpp. The reader decides no error code itself: it returns what it found
+    // (codes of esc_errors.h, 0 = none) and the operation that called it reports it.
+    struct LineFetch {
+        std::uint8_t* data;  // a raw line in the transfer buffer, or null
+        std::uint32_t error;  // why there is no line
+    };
+    LineFetch NextLine();
+    std::uint32_t ReadBlock();
+    std::uint32_t EmptyBlockError();
+    std::uint32_t DiscardBlock(std::uint32_t bytes, bool finalBlock);
     int AnswerBlock();
     int FetchLine(RawLine& line);
     int GatherPlanes(RawLine& line);

@@ -11,7 +11,6 @@ inline constexpr std::uint32_t kFetchLine = 4;            // no line could be fe
 inline constexpr std::uint32_t kStatusRequest = 7;        // port not opened, reply without STX, ESC 'f' failed
 inline constexpr std::uint32_t kAllocation = 8;           // transfer buffer not allocated
 inline constexpr std::uint32_t kTransfer = 9;             // data block not read, or ACK/CAN not sent
-inline constexpr std::uint32_t kCommandLevel = 10;        // unsupported command level
 inline constexpr std::uint32_t kAdfBit3 = 13;
 inline constexpr std::uint32_t kAdfBit2 = 14;
 inline constexpr std::uint32_t kUnitBit1 = 15;            // ADF or TPU error bit 1

@@ -5,7 +5,6 @@
 
 #include "../channel/control_bytes.h"
 #include "esc_engine.h"
-#include "esc_errors.h"
 #include "ext_status.h"
 
 namespace tarnwick {
@@ -59,27 +58,28 @@ std::uint16_t EscEngine::TopResolution() const {
     return resolutionCount_ > 0 ? resolutionTable_[resolutionCount_ - 1] : 0;
 }
 
-int EscEngine::Identify() {
+EscEngine::Identification EscEngine::Identify() {
+    const Identification failed = Identification::kFailed;
     ScannerRecord& record = Record();
-    if (!ResetScanner()) return 0;
+    if (!ResetScanner()) return failed;
     dataPending_ = 0;
-    if (!QueryModel(record.modelCode)) std::memcpy(record.modelCode, kPlainCodeName, sizeof kPlainCodeName);
+    const ModelQuery model = QueryModel(record.modelCode);
+    if (model != ModelQuery::kDoubled) std::memcpy(record.modelCode, kPlainCodeName, sizeof kPlainCodeName);
 
-    if (!SendCommand('I', nullptr, 0)) return 0;
+    if (!SendCommand('I', nullptr, 0)) return failed;
     const Reply reply = ReadReply(replyBuffer_, kReplyBufferSize, 0);
-    if (reply.result == ReplyStatus::NoStx) lastError_ = esc_error::kStatusRequest;
     // The areas are measured by the top resolution: without one (no entry, or 0 dpi) the
     // scanner cannot be used.
-    if (!reply.Ok() || reply.length < kShortestIdentity) return 0;
+    if (!reply.Ok() || reply.length < kShortestIdentity) return failed;
 
     const std::uint8_t* data = replyBuffer_;
     const std::uint32_t count = (reply.length - 7u) / 3u;
     const std::uint16_t listedTop = LoadLe16(data + 3 * count);
-    if (static_cast<std::uint16_t>(listedTop * (doubledResolution_ == 2 ? 2 : 1)) == 0) return 0;
+    if (static_cast<std::uint16_t>(listedTop * (doubledResolution_ == 2 ? 2 : 1)) == 0) return failed;
     delete[] resolutionTable_;
     resolutionCount_ = 0;
     resolutionTable_ = new (std::nothrow) std::uint16_t[count + 1];
-    if (resolutionTable_ == nullptr) return 0;
+    if (resolutionTable_ == nullptr) return failed;
     resolutionCount_ = static_cast<std::int16_t>(count);
     for (std::uint32_t i = 0; i < count; ++i) resolutionTable_[i] = LoadLe16(data + 3 + 3 * i);
     record.lowResolution = resolutionTable_[0];
@@ -104,23 +104,14 @@ int EscEngine::Identify() {
     record.levelString[0] = letter;
     record.levelString[1] = digit;
     record.levelString[2] = '\0';
-    if (!DigitSupported(digit)) {
-        lastError_ = esc_error::kCommandLevel;
-        return 0;
-    }
+    if (!DigitSupported(digit)) return failed;
     commandLevel_ = CommandLevelFor(letter, digit);
     record.commandLevel = static_cast<std::uint32_t>(commandLevel_);
-    if (commandLevel_ == 0) {
-        lastError_ = esc_error::kCommandLevel;
-        return 0;
-    }
+    if (commandLevel_ == 0) return failed;
 
     // A level-1 scanner has no ESC 'f': the caller's optionKind stays.
     if (commandLevel_ > 1) {
-        if (!RequestExtStatus(replyBuffer_, kReplyBufferSize)) {
-            lastError_ = esc_error::kStatusRequest;
-            return 0;
-        }
+        if (!RequestExtStatus(replyBuffer_, kReplyBufferSize)) return failed;
         ReadOptionUnit();
     }
 
@@ -131,7 +122,7 @@ int EscEngine::Identify() {
     record.fixedValueB = 50;
     record.fixedValueC = 200;
     record.levelClass = LevelClassFor(record.commandLevel);
-    return 1;
+    return model == ModelQuery::kWithoutStx ? Identification::kModelReplyWithoutStx : Identification::kIdentified;
 }
 
 void EscEngine::ReadOptionUnit() {
@@ -167,12 +158,12 @@ void EscEngine::WriteAreasToRecord() {
     }
 }
 
-int EscEngine::QueryModel(char* codeName) {
+EscEngine::ModelQuery EscEngine::QueryModel(char* codeName) {
     doubledResolution_ = 0;
-    if (!SendCommand('?', nullptr, 0)) return 0;
+    if (!SendCommand('?', nullptr, 0)) return ModelQuery::kOther;
     const Reply reply = ReadReply(replyBuffer_, kReplyBufferSize, 0);
-    if (reply.result == ReplyStatus::NoStx) lastError_ = esc_error::kStatusRequest;
-    if (!reply.Ok()) return 0;
+    if (reply.result == ReplyStatus::NoStx) return ModelQuery::kWithoutStx;
+    if (!reply.Ok()) return ModelQuery::kOther;
 
     // Only bytes the scanner sent count: a short reply ends the name early.
     char name[kModelNameLength + 1];
@@ -192,10 +183,10 @@ int EscEngine::QueryModel(char* codeName) {
         if (std::strcmp(name, model) == 0) {
             std::memcpy(codeName, kDoubledCodeName, sizeof kDoubledCodeName);
             doubledResolution_ = 2;
-            return 1;
+            return ModelQuery::kDoubled;
         }
     }
-    return 0;
+    return ModelQuery::kOther;
 }
 
 int EscEngine::RequestExtStatus(std::uint8_t* buffer, std::uint32_t capacity) {

@@ -78,7 +78,8 @@ std::uint8_t EscEngine::RunAutomaticFocus() {
     xOffset_ = record.imageLeft;
     yOffset_ = record.imageTop;
     SelectFormat();
-    SendSettings();  // a refused window does not stop the focus run
+    // A window that had to be cut or refused is reported, but does not stop the focus run.
+    lastError_ = SendSettings().windowError;
     // Without the scanner's ACK no measurement runs: ESC 'q' would report a stale position.
     if (!SendEscByte('p', kAutomaticFocus)) return kFocusFailed;
     platform::SleepMilliseconds(kAutomaticFocusWait);

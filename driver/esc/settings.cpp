@@ -63,14 +63,17 @@ void EscEngine::SelectFormat() {
     pixelsPerByte_ = format.pixelsPerByte;
 }
 
-int EscEngine::SendSettings() {
+EscEngine::SettingsResult EscEngine::SendSettings() {
     const ScannerRecord& record = Record();
-    if (!RequestStatus()) return 0;
-    // A refused setting does not stop the sequence, but the scanner would not scan the page
-    // asked for: the caller learns of it from the result.
-    int acknowledged = 1;
-    if (optionPresent_) acknowledged &= SendEscByte('e', record.areaSelect);
-    if (commandLevel_ >= 6 && doubledResolution_ != 2) acknowledged &= SendEscByte('N', record.filmByte);
+    if (!RequestStatus()) return SettingsResult{0, esc_error::kNone};
+    // Two kinds of setting. Those that shape the data stream or pick its source (option area,
+    // colour, depth, resolution, zoom, window) must be taken: refused, the scanner would send
+    // something other than what the block reader expects. The image-quality settings are sent
+    // and their answers not examined: scanners of the older levels refuse the ones they lack
+    // and still scan the page.
+    int streamTaken = 1;
+    if (optionPresent_) streamTaken &= SendEscByte('e', record.areaSelect);
+    if (commandLevel_ >= 6 && doubledResolution_ != 2) SendEscByte('N', record.filmByte);
 
     std::uint8_t colour = colourCode_;
     if (record.dropoutMode) {
@@ -78,23 +81,24 @@ int EscEngine::SendSettings() {
     } else if (colourCode_ == kLineSequenceColour && record.colourOneFlag == 1) {
         colour = kColourOne;
     }
-    acknowledged &= SendEscByte('C', colour);
-    acknowledged &= SendEscByte('D', IsDeepType(pixelType_) ? deepSampleBits_ : bitDepth_);
-    acknowledged &= SendHalftone();
-    acknowledged &= SendTone();
-    acknowledged &= SendColourCorrection();
-    if (commandLevel_ >= 3) acknowledged &= SendEscByte('K', record.mirror ? 1 : 0);
+    streamTaken &= SendEscByte('C', colour);
+    streamTaken &= SendEscByte('D', IsDeepType(pixelType_) ? deepSampleBits_ : bitDepth_);
+    SendHalftone();
+    SendTone();
+    SendColourCorrection();
+    if (commandLevel_ >= 3) SendEscByte('K', record.mirror ? 1 : 0);
     if (commandLevel_ >= 2) {
-        acknowledged &= SendEscByte('Q', static_cast<std::uint32_t>(record.sharpness / 500));
-        acknowledged &= SendEscByte('g', record.commandGByte);
+        SendEscByte('Q', static_cast<std::uint32_t>(record.sharpness / 500));
+        SendEscByte('g', record.commandGByte);
     }
     const std::uint16_t resolution[2] = {record.resolution, record.resolution};
-    acknowledged &= SendEscWords('R', resolution, 2);
+    streamTaken &= SendEscWords('R', resolution, 2);
     const std::uint8_t zoom[2] = {static_cast<std::uint8_t>(record.zoomPercent),
                                   static_cast<std::uint8_t>(record.zoomPercent)};
-    acknowledged &= SendEscData('H', 0xFF, zoom, sizeof zoom);
-    acknowledged &= SendWindow();
-    return acknowledged;
+    streamTaken &= SendEscData('H', 0xFF, zoom, sizeof zoom);
+    SettingsResult result = SendWindow();
+    result.streamTaken &= streamTaken;
+    return result;
 }
 
 int EscEngine::RequestStatus() {
@@ -103,51 +107,51 @@ int EscEngine::RequestStatus() {
     return replyBuffer_[0] == kStx ? 1 : 0;
 }
 
-int EscEngine::SendHalftone() {
+void EscEngine::SendHalftone() {
     const ScannerRecord& record = Record();
     const std::uint8_t code = HalftoneCodeFor(record.halftoneIndex);
     if (commandLevel_ == 4 || commandLevel_ >= 6) {
         const bool three = record.halftoneThreeFlag != 0;
-        const int acknowledged = SendEscByte('B', three ? kHalftoneThree : code);
-        const std::uint32_t sValue = record.commandSFlag ? (three ? 2 : 1) : 0;
-        return acknowledged & SendEscByte('s', sValue);
+        SendEscByte('B', three ? kHalftoneThree : code);
+        SendEscByte('s', record.commandSFlag ? (three ? 2 : 1) : 0);
+    } else if (commandLevel_ == 3 && record.halftoneThreeFlag) {
+        SendEscByte('B', kHalftoneThree);
+    } else {
+        SendEscByte('B', code);
     }
-    if (commandLevel_ == 3 && record.halftoneThreeFlag) return SendEscByte('B', kHalftoneThree);
-    return SendEscByte('B', code);
 }
 
-int EscEngine::SendTone() {
+void EscEngine::SendTone() {
     const ScannerRecord& record = Record();
-    int acknowledged = 1;
     if (commandLevel_ >= 2) {
         if (commandLevel_ == 8 && record.threshold != -1) {
-            acknowledged &= SendEscByte('t', static_cast<std::uint16_t>(record.threshold));
+            SendEscByte('t', static_cast<std::uint16_t>(record.threshold));
         }
         if (record.downloadTone) {
             if (commandLevel_ != 4 && !record.dropoutMode) {
-                acknowledged &= SendEscData('z', 'R', record.toneR, sizeof record.toneR);
-                acknowledged &= SendEscData('z', 'G', record.toneG, sizeof record.toneG);
-                acknowledged &= SendEscData('z', 'B', record.toneB, sizeof record.toneB);
+                SendEscData('z', 'R', record.toneR, sizeof record.toneR);
+                SendEscData('z', 'G', record.toneG, sizeof record.toneG);
+                SendEscData('z', 'B', record.toneB, sizeof record.toneB);
             } else {
-                acknowledged &= SendEscData('z', 'M', record.toneR, sizeof record.toneR);
+                SendEscData('z', 'M', record.toneR, sizeof record.toneR);
             }
-            acknowledged &= SendEscByte('Z', record.gammaForTables);
-            return acknowledged;  // the tables replace brightness
+            SendEscByte('Z', record.gammaForTables);
+            return;  // the tables replace brightness
         }
     }
-    acknowledged &= SendEscByte('Z', GammaCode(record.gammaX100));
-    acknowledged &= SendEscByte('L', static_cast<std::uint32_t>(record.brightness / 333));
-    return acknowledged;
+    SendEscByte('Z', GammaCode(record.gammaX100));
+    SendEscByte('L', static_cast<std::uint32_t>(record.brightness / 333));
 }
 
-int EscEngine::SendColourCorrection() {
+void EscEngine::SendColourCorrection() {
     const ScannerRecord& record = Record();
-    if (commandLevel_ == 4 || record.dropoutMode) return 1;
+    if (commandLevel_ == 4 || record.dropoutMode) return;
     if (commandLevel_ >= 2 && record.downloadMatrix) {
-        const int acknowledged = SendEscData('m', 0xFF, record.colourMatrix, sizeof record.colourMatrix);
-        return acknowledged & SendEscByte('M', 1);
+        SendEscData('m', 0xFF, record.colourMatrix, sizeof record.colourMatrix);
+        SendEscByte('M', 1);
+    } else {
+        SendEscByte('M', 0);
     }
-    return SendEscByte('M', 0);
 }
 
 const EscEngine::Area& EscEngine::SelectedArea() const {
@@ -156,7 +160,7 @@ const EscEngine::Area& EscEngine::SelectedArea() const {
     return areaTable_[select <= 2 ? select : 1];
 }
 
-int EscEngine::SendWindow() {
+EscEngine::SettingsResult EscEngine::SendWindow() {
     const ScannerRecord& record = Record();
     WindowRequest request{};
     request.widest = WidestWindow(SelectedArea().width, TopResolution(), record.resolution, record.zoomPercent,
@@ -173,14 +177,9 @@ int EscEngine::SendWindow() {
     std::uint32_t width = placement.width;
     bool cut = false;
     if (commandLevel_ == 8) {
-        if (placement.x > kMax16 || yOffset_ > kMax16) {
-            lastError_ = esc_error::kWindowOrigin;
-            return 1;  // the error code tells
-        }
-        if (width > kMaxWindowWidthLevel8 || imageHeight_ > kMax16) {
-            lastError_ = esc_error::kWindowSize;
-            return 1;
-        }
+        // Not sent at all: the error says why.
+        if (placement.x > kMax16 || yOffset_ > kMax16) return SettingsResult{1, esc_error::kWindowOrigin};
+        if (width > kMaxWindowWidthLevel8 || imageHeight_ > kMax16) return SettingsResult{1, esc_error::kWindowSize};
     } else {
         if (width > kMaxWindowWidth) {
             width = kMaxWindowWidth;
@@ -194,9 +193,8 @@ int EscEngine::SendWindow() {
     }
     const std::uint16_t window[4] = {static_cast<std::uint16_t>(placement.x), static_cast<std::uint16_t>(yOffset_),
                                      static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(imageHeight_)};
-    const int acknowledged = SendEscWords('A', window, 4);
-    if (cut) lastError_ = esc_error::kWindowCut;
-    return acknowledged;
+    const int taken = SendEscWords('A', window, 4);
+    return SettingsResult{taken, cut ? esc_error::kWindowCut : esc_error::kNone};
 }
 
 int EscEngine::SendEscWords(std::uint8_t letter, const std::uint16_t* words, std::uint32_t count) {

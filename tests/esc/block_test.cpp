@@ -135,14 +135,21 @@ struct EmptyBlockCase {
     std::uint32_t unread = 0;
 };
 
-class EmptyBlockTest : public BlockTest, public ::testing::WithParamInterface<EmptyBlockCase> {};
+class EmptyBlockTest : public BlockTest, public ::testing::WithParamInterface<EmptyBlockCase> {
+protected:
+    // A two-line grey page on a scanner with this option unit (then asked for by the settings).
+    AcquireInfo BeginWithUnit(const ExtStatus& unitAtOpen) {
+        ScannerSetup scannerSetup;
+        scannerSetup.ext = unitAtOpen;
+        const bool unit = (unitAtOpen.adf | unitAtOpen.tpu) & 0x80;
+        return Begin(scannerSetup, 2, 16, 2, 1, kLevel8Settings + (unit ? 1 : 0));
+    }
+};
 
-TEST_P(EmptyBlockTest, AsksTheOptionUnitWhatWentWrong) {
+// Aborting, the engine reports what the option unit says.
+TEST_P(EmptyBlockTest, AbortReportsWhatTheOptionUnitSays) {
     const EmptyBlockCase& c = GetParam();
-    ScannerSetup scannerSetup;
-    scannerSetup.ext = c.unitAtOpen;
-    const bool unit = (c.unitAtOpen.adf | c.unitAtOpen.tpu) & 0x80;
-    AcquireInfo info = Begin(scannerSetup, 2, 16, 2, 1, kLevel8Settings + (unit ? 1 : 0));
+    AcquireInfo info = BeginWithUnit(c.unitAtOpen);
     Queue(LineBlock(0, 16, 1, Pattern(1, 16)));
     Bytes buffer;
     ASSERT_EQ(Acquire(info, buffer, 1), 0);
@@ -150,6 +157,20 @@ TEST_P(EmptyBlockTest, AsksTheOptionUnitWhatWentWrong) {
     EXPECT_EQ(engine_->AbortScan(), 0);
     EXPECT_EQ(Error(), c.error);
     EXPECT_EQ(AfterStart(), Concat({Acks(1), Esc('f')}));  // the error block is not answered
+    EXPECT_EQ(ScriptPendingReply(), c.unread);
+}
+
+// Inside a page's lines every failed fetch is reported as 4: the unit's detail is not the
+// page's error (GetOptionStatus tells it).
+TEST_P(EmptyBlockTest, FailsTheAcquireWithFourWhateverTheUnitSays) {
+    const EmptyBlockCase& c = GetParam();
+    AcquireInfo info = BeginWithUnit(c.unitAtOpen);
+    Queue(Concat({LineBlock(0, 16, 0, {}), c.statusReply}));
+    Bytes buffer;
+    EXPECT_EQ(Acquire(info, buffer, 2), 0);
+    EXPECT_EQ(Value(info.status), 2u);
+    EXPECT_EQ(Error(), 4);
+    EXPECT_EQ(AfterStart(), Esc('f'));
     EXPECT_EQ(ScriptPendingReply(), c.unread);
 }
 
@@ -174,15 +195,6 @@ INSTANTIATE_TEST_SUITE_P(
                       EmptyBlockCase{"StatusLongerThanTheReplyBuffer", kAdf,
                                      Concat({Bytes{0x02, 0, 147, 0}, Bytes(147, 0x0E)}), 7, 147}),
     [](const auto& info) { return info.param.name; });
-
-TEST_F(BlockTest, EmptyBlockFailsTheAcquireWithFour) {
-    AcquireInfo info = Begin(ScannerSetup{.ext = kAdf}, 2, 16, 2, 1, kLevel8Settings + 1);
-    Queue(Concat({LineBlock(0, 16, 0, {}), AdfStatus(0xC8)}));
-    Bytes buffer;
-    EXPECT_EQ(Acquire(info, buffer, 2), 0);
-    EXPECT_EQ(Value(info.status), 2u);
-    EXPECT_EQ(Error(), 4);
-}
 
 // ---- broken blocks -------------------------------------------------------------------------
 

@@ -14,7 +14,11 @@ namespace tarnwick {
 
 // Reads what tests need to see of the engine's private state.
 struct EscEngineInspector {
-    static void SendSettings(EscEngine& e) { e.SendSettings(); }
+    // Whether the stream settings were taken, and the window's error code.
+    static std::pair<int, std::uint32_t> SendSettings(EscEngine& e) {
+        const auto result = e.SendSettings();
+        return {result.streamTaken, result.windowError};
+    }
     static std::uint16_t PadPixels(const EscEngine& e) { return e.padPixels_; }
     static std::uint32_t TransferBufferSize(const EscEngine& e) { return e.transferBufferSize_; }
     static std::vector<std::uint16_t> Resolutions(const EscEngine& e) {

@@ -1,4 +1,5 @@
 // The setting commands before a page, and the scan window.
+#include <cctype>
 #include <functional>
 
 #include "esc_scanner.h"
@@ -239,7 +240,8 @@ TEST_P(WindowTest, PlacesTheWindowAndCorrectsTheWidth) {
     AcquireInfo info{};
     engine_->InitAcquire(1, nullptr, &info);
     Queue(Concat({StatusHeader(), Acks(60)}));
-    EscEngineInspector::SendSettings(*engine_);
+    const auto [streamTaken, windowError] = EscEngineInspector::SendSettings(*engine_);
+    EXPECT_EQ(streamTaken, 1);
     const Bytes written = Written();
     if (c.windowSent) {
         Bytes expected;
@@ -250,7 +252,7 @@ TEST_P(WindowTest, PlacesTheWindowAndCorrectsTheWidth) {
         EXPECT_TRUE(After(written, Esc('A')).empty());
         EXPECT_EQ(After(written, Concat({Esc('H'), Bytes{100, 100}})), Bytes{});  // nothing after ESC 'H'
     }
-    EXPECT_EQ(Error(), c.error);
+    EXPECT_EQ(windowError, static_cast<std::uint32_t>(c.error));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -308,9 +310,8 @@ TEST_F(EscEngineTest, FailedStatusRequestSendsNoSetting) {
     AcquireInfo info{};
     engine_->InitAcquire(1, nullptr, &info);
     Queue(Bytes{0x15, 0x00, 0x00, 0x00});
-    EscEngineInspector::SendSettings(*engine_);
+    EXPECT_EQ(EscEngineInspector::SendSettings(*engine_).first, 0);
     EXPECT_EQ(Written(), Esc('F'));
-    EXPECT_EQ(Error(), 0);
 }
 
 TEST_F(EscEngineTest, RefusedSettingsDoNotStopTheSequence) {
@@ -320,9 +321,113 @@ TEST_F(EscEngineTest, RefusedSettingsDoNotStopTheSequence) {
     engine_->InitAcquire(1, nullptr, &info);
     // Every command is refused: only the commands themselves go out, the window last.
     Queue(Concat({StatusHeader(), Bytes(9, kNakByte)}));
-    EscEngineInspector::SendSettings(*engine_);
+    EXPECT_EQ(EscEngineInspector::SendSettings(*engine_).first, 0);
     EXPECT_EQ(Written(), Concat({Esc('F'), Esc('C'), Esc('D'), Esc('B'), Esc('Z'), Esc('L'), Esc('M'), Esc('R'),
                                  Esc('H'), Esc('A')}));
+}
+
+// ---- a refused setting, one command at a time ------------------------------------------------
+
+// What a level-8 scanner with a feeder is sent before a grey page of 16 x 1 pixels, with the
+// tone tables (and then without them, when brightness is sent instead).
+std::vector<Command> FullSequence(bool toneTables) {
+    std::vector<Command> tone;
+    if (toneTables) {
+        tone = {Tone('R', 0x10), Tone('G', 0x20), Tone('B', 0x30), {'Z', {0x20}}};
+    } else {
+        tone = {{'Z', {0x02}}, {'L', {0}}};
+    }
+    std::vector<Command> commands{{'e', {0}}, {'N', {0}}, {'C', {0x00}}, {'D', {8}}, {'B', {0x01}}, {'s', {0}},
+                                  {'t', {0x80}}};
+    commands.insert(commands.end(), tone.begin(), tone.end());
+    const std::vector<Command> rest{{'m', {1, 2, 3, 4, 5, 6, 7, 8, 9}}, {'M', {1}}, {'K', {0}}, {'Q', {0}},
+                                    {'g', {0}}, kResolution300, kZoom100, Word16('A', {0, 0, 16, 1}), {'d', {1}}};
+    commands.insert(commands.end(), rest.begin(), rest.end());
+    return commands;
+}
+
+struct RefusalCase {
+    char letter;      // the first command with this letter is answered with NAK
+    bool toneTables;  // ESC 'L' is only sent without them
+    bool startFails;
+};
+
+class RefusedSettingTest : public EscEngineTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RefusedSettingTest, StopsThePageOnlyWhenItShapesTheData) {
+    const RefusalCase& c = GetParam();
+    OpenScanner(Level('B', '8', ExtStatus{.adf = 0x80, .adfWidth = 10200, .adfHeight = 14040}));
+    SetPage(2, 16, 1);
+    FillTables(record_);
+    record_.downloadTone = c.toneTables;
+    record_.gammaForTables = 0x20;
+    record_.downloadMatrix = 1;
+    record_.threshold = 0x80;
+    AcquireInfo info{};
+    ASSERT_GT(engine_->InitAcquire(1, nullptr, &info), 0);
+
+    // The scanner answers the refused command with NAK (its parameters are then not sent)
+    // and every other with ACK for the command and for its parameters.
+    Bytes replies = StatusHeader();
+    Bytes expected = Esc('F');
+    bool refused = false;
+    for (const Command& command : FullSequence(c.toneTables)) {
+        if (!refused && command.letter == c.letter) {
+            refused = true;
+            replies.push_back(kNakByte);
+            expected = Concat({expected, Esc(command.letter)});
+            continue;
+        }
+        replies = Concat({replies, Acks(2)});
+        expected = Concat({expected, WireOf({command})});
+    }
+    ASSERT_TRUE(refused) << "no ESC '" << c.letter << "' in the sequence";
+    Queue(Concat({replies, LineBlock(kFinal, 16, 1, Pattern(1, 16))}));
+    Bytes buffer(info.bytesPerLine);
+
+    const int result = engine_->AcquireImage(buffer.data(), info.bytesPerLine, &info);
+    if (c.startFails) {
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(Value(info.status), 2u);
+        EXPECT_EQ(Error(), 22);
+        // Up to ESC 'd' the sequence is sent in full all the same; no scan is started.
+        EXPECT_EQ(Written(), c.letter == 'd' ? expected : Slice(expected, 0, expected.size() - 3));
+    } else {
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(Value(info.status), 1u);
+        EXPECT_EQ(Error(), 0);
+        EXPECT_EQ(buffer, Pattern(1, 16));
+        EXPECT_EQ(Written(), Concat({expected, Esc('G')}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, RefusedSettingTest,
+    ::testing::Values(
+        // The data stream's shape and source.
+        RefusalCase{'e', true, true}, RefusalCase{'C', true, true}, RefusalCase{'D', true, true},
+        RefusalCase{'R', true, true}, RefusalCase{'H', true, true}, RefusalCase{'A', true, true},
+        RefusalCase{'d', true, true},
+        // Image quality: the page is scanned all the same.
+        RefusalCase{'N', true, false}, RefusalCase{'B', true, false}, RefusalCase{'s', true, false},
+        RefusalCase{'t', true, false}, RefusalCase{'z', true, false}, RefusalCase{'Z', true, false},
+        RefusalCase{'L', false, false}, RefusalCase{'m', true, false}, RefusalCase{'M', true, false},
+        RefusalCase{'K', true, false}, RefusalCase{'Q', true, false}, RefusalCase{'g', true, false}),
+    [](const auto& info) {
+        const char letter = info.param.letter;
+        return std::string(std::isupper(static_cast<unsigned char>(letter)) ? "Upper" : "Lower") + letter;
+    });
+
+TEST_F(EscEngineTest, FailedStatusRequestFailsTheStart) {
+    OpenScanner();
+    SetPage(2, 16, 1);
+    AcquireInfo info{};
+    ASSERT_GT(engine_->InitAcquire(1, nullptr, &info), 0);
+    Queue(Bytes{0x15, 0x00, 0x00, 0x00});
+    Bytes buffer(info.bytesPerLine);
+    EXPECT_EQ(engine_->AcquireImage(buffer.data(), info.bytesPerLine, &info), 0);
+    EXPECT_EQ(Error(), 22);
+    EXPECT_EQ(Written(), Esc('F'));
 }
 
 }  // namespace
