@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "safe_library_load.h"
+
 namespace tarnwick::platform {
 
 namespace {
@@ -28,8 +30,9 @@ bool OwnDirectory(char (&path)[MAX_PATH]) {
 }  // namespace
 
 // tessport.dll from the driver's own directory, else from the safe default directories
-// (application directory, system directories). Never from the current directory, so a
-// DLL planted in the working folder is not picked up.
+// (application directory, system directories), and on loaders without the safe search flags
+// from the system directory. Never from the current directory, so a DLL planted in the
+// working folder is not picked up.
 ModuleHandle LoadPortLibrary() {
     static const char kName[] = "tessport.dll";
     char path[MAX_PATH];
@@ -39,7 +42,7 @@ ModuleHandle LoadPortLibrary() {
             return LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
         }
     }
-    return LoadLibraryExA(kName, nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    return safe_library::LoadFromSafeDirectories(kName);
 }
 
 void* FindSymbol(ModuleHandle module, const char* name) {

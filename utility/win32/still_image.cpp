@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "../core/option_query.h"
+#include "safe_library_load.h"
 
 namespace ostrel {
 
@@ -30,18 +31,8 @@ private:
     IStiDevice& device_;
 };
 
-// Never from the current directory, so that a planted sti.dll is not picked up. Systems whose
-// loader lacks the safe search flags get the one in the system directory.
-HMODULE LoadStillImageLibrary() {
-    static const char kName[] = "sti.dll";
-    if (HMODULE library = LoadLibraryExA(kName, nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS)) return library;
-    char path[MAX_PATH];
-    const UINT length = GetSystemDirectoryA(path, MAX_PATH);
-    if (length == 0 || length + 1 + sizeof kName > MAX_PATH) return nullptr;
-    lstrcatA(path, "\\");
-    lstrcatA(path, kName);
-    return LoadLibraryA(path);
-}
+// Never from the current directory, so that a planted sti.dll is not picked up.
+HMODULE LoadStillImageLibrary() { return static_cast<HMODULE>(safe_library::LoadFromSafeDirectories("sti.dll")); }
 
 }  // namespace
 
