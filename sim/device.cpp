@@ -30,7 +30,10 @@ constexpr std::uint32_t kScanParamBlockSize = 64;
 }  // namespace
 
 Device::Device(DeviceProfile profile, std::unique_ptr<PageSource> source)
-    : profile_(std::move(profile)), source_(std::move(source)), sheetsLeft_(profile_.sheets) {
+    : profile_(std::move(profile)),
+      source_(std::move(source)),
+      lines_(PreparedLines::kDefaultBudgetBytes, profile_.memoryChunks),
+      sheetsLeft_(profile_.sheets) {
     Reset();
 }
 
@@ -88,10 +91,17 @@ bool Device::Write(const void* buffer, std::uint32_t count) {
     out_.clear();
     outPos_ = 0;
     const auto* bytes = static_cast<const std::uint8_t*>(buffer);
-    if (input_ == Input::kParameters) {
-        HandleParameters(bytes, count);
-    } else {
-        HandleBytes(bytes, count);
+    try {
+        if (input_ == Input::kParameters) {
+            HandleParameters(bytes, count);
+        } else {
+            HandleBytes(bytes, count);
+        }
+    } catch (...) {
+        // Memory ran out half-way through an answer: nothing of it is sent and a page ends.
+        out_.clear();
+        EndTransfer();
+        throw;
     }
     return true;
 }

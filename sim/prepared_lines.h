@@ -21,7 +21,9 @@ class PreparedLines {
 public:
     static constexpr std::size_t kDefaultBudgetBytes = std::size_t{64} << 20;
 
-    explicit PreparedLines(std::size_t budgetBytes = kDefaultBudgetBytes) : budget_(budgetBytes) {}
+    // `chunkLimit`: the arena's (row_arena.h).
+    explicit PreparedLines(std::size_t budgetBytes = kDefaultBudgetBytes, std::size_t chunkLimit = SIZE_MAX)
+        : budget_(budgetBytes), arena_(chunkLimit) {}
 
     // Starts a page made by `renderer`; keeps the prepared rows when its lines are made alike.
     void BeginPage(std::unique_ptr<ScanRenderer> renderer);

@@ -138,7 +138,7 @@ bool SetPaper(const PaperSize*& target, std::string_view value) {
     return target != nullptr;
 }
 
-const std::array<OptionRule, 34> kOptions{{
+const std::array<OptionRule, 35> kOptions{{
     {"dpi", true, [](Builder& b, std::string_view v) {
          return ParseNumber(v, b.profile.baseDpi) && b.profile.baseDpi >= 50 && b.profile.baseDpi <= 9600; }},
     {"area", true, [](Builder& b, std::string_view v) { return ParseArea(v, b.areaWidth, b.areaHeight); }},
@@ -200,6 +200,7 @@ const std::array<OptionRule, 34> kOptions{{
          return ParseNumber(v, b.profile.fsBlockBytes) && b.profile.fsBlockBytes >= 1; }},
     {"reply-length", true, [](Builder& b, std::string_view v) { return ParseReplyOverride(v, b.profile.replyLength); }},
     {"reply-extra", true, [](Builder& b, std::string_view v) { return ParseReplyOverride(v, b.profile.replyExtra); }},
+    {"memory-chunks", true, [](Builder& b, std::string_view v) { return ParseNumber(v, b.profile.memoryChunks); }},
     {"fs", false, [](Builder& b, std::string_view) { b.profile.fsCapable = true; return true; }},
     {"no-fs", false, [](Builder& b, std::string_view) { b.profile.fsCapable = false; return true; }},
 }};

@@ -71,6 +71,7 @@ struct DeviceProfile {
     std::uint32_t fsBlockBytes = 0;
     std::vector<ReplyOverride> replyLength;
     std::vector<ReplyOverride> replyExtra;
+    std::uint32_t memoryChunks = UINT32_MAX;  // chunks of prepared lines before memory runs out
 
     // The command level number the scanner's level letter and digit stand for (0 = none known).
     int CommandLevel() const;

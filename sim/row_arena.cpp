@@ -47,6 +47,7 @@ void RowArena::Reset(std::size_t rowBytes) {
 
 std::uint8_t* RowArena::NewRow() {
     if (chunks_.empty() || chunkBytes_ - usedInLast_ < rowBytes_) {
+        if (chunks_.size() >= chunkLimit_) throw std::bad_alloc();
         chunks_.emplace_back(AllocateChunk(chunkBytes_));
         usedInLast_ = 0;
     }

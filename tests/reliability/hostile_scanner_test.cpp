@@ -1,6 +1,6 @@
 // A scanner that misbehaves on purpose (the simulator's hostile options: refused commands,
 // error bits, empty and error blocks, blocks and replies longer or shorter than announced, a
-// link that drops): whatever it does, the driver leaves the caller's memory alone, reports
+// link that drops, memory that runs out): whatever it does, the driver leaves the caller's memory alone, reports
 // only codes from its table, never hands out a spoiled page as a good one, and unloads without
 // a leak.
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ const char* const kHostileOptions[] = {
     "zero-block=2", "error-block=1", "error-block=2", "block-extra=5", "block-lines=5000", "fs-block-bytes=7",
     "fs-block-bytes=100000", "reply-length=I:0", "reply-length=I:200", "reply-length=?:150", "reply-length=f:3",
     "reply-length=f:65535", "reply-length=F:3", "reply-length=q:0", "reply-length=q:100", "reply-extra=I:5",
-    "reply-extra=f:10", "disconnect=1", "disconnect=2"};
+    "reply-extra=f:10", "disconnect=1", "disconnect=2", "memory-chunks=0"};
 
 std::uint64_t g_runs = 0;
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "row_arena.h"
@@ -45,6 +46,15 @@ TEST(RowArenaTest, RowsAreSeparateAcrossChunks) {
         SCOPED_TRACE("row bytes " + std::to_string(c.rowBytes));
         ExpectRowsIntact(arena, c.rowBytes, c.count);
     }
+}
+
+TEST(RowArenaTest, RunsOutOfMemoryAtItsChunkLimitAndKeepsItsRows) {
+    RowArena arena(2);
+    const std::size_t rowBytes = 3 * kMiB;  // two rows a chunk
+    ExpectRowsIntact(arena, rowBytes, 4);
+    EXPECT_THROW(arena.NewRow(), std::bad_alloc);
+    arena.Reset(rowBytes);  // the rows given back, the chunks are there again
+    EXPECT_NE(arena.NewRow(), nullptr);
 }
 
 }  // namespace

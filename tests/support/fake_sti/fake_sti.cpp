@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "catch_all.h"
 #include "fake_sti.h"
 
 namespace {
@@ -106,8 +107,12 @@ HRESULT STDMETHODCALLTYPE DeviceRawWriteData(IStiDevice*, LPVOID buffer, DWORD c
         ++log.bytesWritten;
     }
     if (count == 2 && bytes[0] == 0x1B && bytes[1] == 'f') {
-        pendingReply = ReplyFor(mode);
-        replyPosition = 0;
+        // Making the reply allocates: what that throws stays on this side of the COM call.
+        return c_boundary::CatchAll(E_OUTOFMEMORY, [] {
+            pendingReply = ReplyFor(mode);
+            replyPosition = 0;
+            return S_OK;
+        });
     }
     return S_OK;
 }

@@ -1,5 +1,7 @@
 #include "scripted_port.h"
 
+#include "catch_all.h"
+
 #include <cstring>
 #include <deque>
 #include <string>
@@ -45,17 +47,26 @@ void CopyOut(const std::string& text, char* destination) {
     destination[63] = '\0';
 }
 
+constexpr int32_t kFailed = 1;
+
 }  // namespace
 
+using c_boundary::CatchAll;
+
+// Functions that may allocate catch what that throws: no exception reaches the driver.
 extern "C" {
 
-TESSPORT_API void ScriptReset(void) { State() = Script{}; }
+TESSPORT_API void ScriptReset(void) {
+    CatchAll([] { State() = Script{}; });
+}
 TESSPORT_API void ScriptSetReady(int32_t isReadyResult) { State().ready = isReadyResult; }
 TESSPORT_API void ScriptSetOpsys(int32_t opsys) { State().opsys = opsys; }
 
 TESSPORT_API void ScriptQueueReply(const void* bytes, uint32_t count) {
-    const auto* p = static_cast<const uint8_t*>(bytes);
-    State().replies.insert(State().replies.end(), p, p + count);
+    CatchAll([=] {
+        const auto* p = static_cast<const uint8_t*>(bytes);
+        State().replies.insert(State().replies.end(), p, p + count);
+    });
 }
 
 TESSPORT_API void ScriptFailAt(ScriptCall call, uint32_t k, int32_t persistent) {
@@ -91,14 +102,16 @@ TESSPORT_API int32_t TESSPORT_CALL DDGetOpsys(void) { return State().opsys; }
 
 TESSPORT_API int32_t TESSPORT_CALL DDInit(uint32_t rootKey, const char* path, const char* name,
                                           uint32_t storageKind, const char* productKey) {
-    Script& s = State();
-    s.initCalled = true;
-    s.rootKey = rootKey;
-    s.storageKind = storageKind;
-    s.path = path != nullptr ? path : "";
-    s.name = name != nullptr ? name : "";
-    s.productKey = productKey != nullptr ? productKey : "";
-    return 0;
+    return CatchAll(kFailed, [=] {
+        Script& s = State();
+        s.initCalled = true;
+        s.rootKey = rootKey;
+        s.storageKind = storageKind;
+        s.path = path != nullptr ? path : "";
+        s.name = name != nullptr ? name : "";
+        s.productKey = productKey != nullptr ? productKey : "";
+        return 0;
+    });
 }
 
 TESSPORT_API int32_t TESSPORT_CALL DDIsReady(void) { return State().ready; }
@@ -127,10 +140,12 @@ TESSPORT_API int32_t TESSPORT_CALL DDRead(void* buffer, uint32_t count) {
 }
 
 TESSPORT_API int32_t TESSPORT_CALL DDWrite(const void* buffer, uint32_t count) {
-    if (CallFails(SCRIPT_WRITE)) return 1;
-    const auto* p = static_cast<const uint8_t*>(buffer);
-    State().written.insert(State().written.end(), p, p + count);
-    return 0;
+    if (CallFails(SCRIPT_WRITE)) return kFailed;
+    return CatchAll(kFailed, [=] {
+        const auto* p = static_cast<const uint8_t*>(buffer);
+        State().written.insert(State().written.end(), p, p + count);
+        return 0;
+    });
 }
 
 TESSPORT_API int32_t TESSPORT_CALL DDExit(void) { return 0; }
