@@ -10,7 +10,7 @@ prefix="$2"
 export QEMU_RESERVED_VA=0xc0000000 WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 case "$action" in
   setup)
-    rm -f "$prefix/.unusable"
+    rm -f "$prefix/.unusable" "$prefix/.wine-run-notes"
     if ! command -v wine >/dev/null 2>&1; then
       mkdir -p "$prefix" && echo "wine is not installed" > "$prefix/.unusable"
       exit 0

@@ -1,9 +1,14 @@
 #!/bin/sh
 # Runs a win32 program under Wine with the build tree's prefix (made by wine-prefix.sh).
 # Exits 77, a skipped test for CTest, when this machine cannot run 32-bit Windows programs.
+# Skips and repeated runs are also noted, one line each, in the prefix's .wine-run-notes
+# ("unusable PROGRAM REASON", "budget PROGRAM", "rerun PROGRAM RUNS") for the test run's summary.
 prefix="${TARNWICK_WINEPREFIX:-$(pwd)/wineprefix}"
+program=$(basename "$1")
+note() { echo "$*" >> "$prefix/.wine-run-notes" 2>/dev/null; }
 if [ -f "$prefix/.unusable" ]; then
   echo "wine-run: skipped, this machine cannot run 32-bit Windows programs: $(cat "$prefix/.unusable")" >&2
+  note unusable "$program" "$(cat "$prefix/.unusable")"
   exit 77
 fi
 deadline=$(cat "$prefix/.deadline" 2>/dev/null || echo 0)
@@ -20,6 +25,7 @@ for attempt in 1 2 3; do
   left=$((deadline - $(date +%s)))
   if [ "$deadline" -gt 0 ] && [ "$left" -le 0 ]; then
     echo "wine-run: skipped, the time set aside for the Wine tests (TARNWICK_WINE_BUDGET) is used up" >&2
+    note budget "$program"
     exit 77
   fi
   if [ "$deadline" -gt 0 ]; then timeout "$left" wine "$@" >"$output" 2>&1; else wine "$@" >"$output" 2>&1; fi
@@ -27,10 +33,12 @@ for attempt in 1 2 3; do
   cat "$output"
   if [ "$deadline" -gt 0 ] && [ "$status" -eq 124 ]; then
     echo "wine-run: skipped, the time set aside for the Wine tests (TARNWICK_WINE_BUDGET) ran out during the run" >&2
+    note budget "$program"
     exit 77
   fi
   [ "$status" -eq 0 ] || [ "$status" -eq 77 ] && break
   grep -q '^\[==========\] .* ran\.' "$output" && break
   [ "$attempt" -lt 3 ] && echo "wine-run: the program did not run to its end (status $status); running it again" >&2
 done
+[ "$attempt" -eq 1 ] || note rerun "$program" "$attempt"
 exit $status

@@ -1,20 +1,76 @@
 #!/bin/sh
 # Runs every test of both targets (the builds come from scripts/setup.sh), the fuzzer for a
 # minute, and the linux suite again under AddressSanitizer, UndefinedBehaviorSanitizer and
-# LeakSanitizer.
+# LeakSanitizer. Ends with one line per target (passed, failed and skipped counts, and what
+# the Wine runs skipped or ran again) and a last line `total: N passed, N failed, N skipped`.
+# The exit status is non-zero when anything failed.
 set -eu
 cd "$(dirname "$0")/.."
-status=0
-ctest --preset linux || status=1
+results="$(pwd)/build/test-results"
+mkdir -p "$results"
+rm -f "$results"/*.log "$results"/summary
+wine_notes=build/win32/wineprefix/.wine-run-notes
+
+# ctest of PRESET, its output kept; its counts become the preset's summary line.
+run_ctest() {
+  preset="$1"
+  shift
+  ctest --preset "$preset" "$@" 2>&1 | tee "$results/$preset.log" || true
+  summarise_ctest "$preset" "$results/$preset.log" "$(wine_remarks "$preset")"
+}
+
+# "PRESET: P passed, F failed, S skipped[ (REMARKS)]" from ctest's closing lines. ctest counts a
+# skipped test among the passed ones and lists it under "did not run"; a preset whose tests
+# did not run at all counts as one failure.
+summarise_ctest() {
+  counts=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\)$/\1 \2/p' "$2")
+  if [ -z "$counts" ]; then
+    record "$1" 0 1 0 "no test results${3:+; $3}"
+    return
+  fi
+  set -- "$1" "$2" "$3" $counts
+  skipped=$(awk '/^The following tests did not run:/ { listed = 1; next }
+                 listed && /^$/ { listed = 0 }
+                 listed && / \(Skipped\)$/ { n++ }
+                 END { print n + 0 }' "$2")
+  record "$1" $(($5 - $4 - skipped)) "$4" "$skipped" "$3"
+}
+
+# What cmake/wine-run.sh noted: Wine tests skipped (Wine unusable, time budget used up) and
+# programs run again after Wine or qemu ended them early.
+wine_remarks() {
+  [ "$1" = win32 ] && [ -f "$wine_notes" ] || return 0
+  unusable=$(grep -c '^unusable ' "$wine_notes" || true)
+  budget=$(grep -c '^budget ' "$wine_notes" || true)
+  reruns=$(sed -n 's/^rerun \([^ ]*\) \([0-9]*\)$/\1 (\2 runs)/p' "$wine_notes" | paste -s -d, - | sed 's/,/, /g')
+  remarks=""
+  [ "$unusable" -eq 0 ] || remarks="Wine tests skipped, Wine unusable here ($(sed -n 's/^unusable [^ ]* //p' "$wine_notes" | head -n 1)): $unusable programs"
+  [ "$budget" -eq 0 ] || remarks="${remarks:+$remarks; }Wine tests skipped, time budget used up: $budget programs"
+  [ -z "$reruns" ] || remarks="${remarks:+$remarks; }run again: $reruns"
+  echo "$remarks"
+}
+
+# One summary line: target, passed, failed, skipped, remarks.
+record() {
+  echo "$1: $2 passed, $3 failed, $4 skipped${5:+ ($5)}" >> "$results/summary"
+}
+
+rm -f "$wine_notes"
+run_ctest linux
 # Win32 tests run under Wine, one process per test executable.
-ctest --preset win32 --timeout 1800 || status=1
+run_ctest win32 --timeout 1800
 # What a scanner sends, fuzzed (clang, libFuzzer): a bounded run; findings go to build/fuzz/findings/.
-sh fuzz/run.sh 60 || status=1
+if sh fuzz/run.sh 60; then record fuzz 1 0 0; else record fuzz 0 1 0 "findings in build/fuzz/findings/"; fi
 # The sanitizer build: every test, the fault injection's thousands of failing port calls included.
 [ -f build/linux-asan/CMakeCache.txt ] || cmake --preset linux-asan >/dev/null
 if cmake --build --preset linux-asan -j"$(nproc)"; then
-  ctest --preset linux-asan || status=1
+  run_ctest linux-asan
 else
-  status=1
+  record linux-asan 0 1 0 "build failed"
 fi
-exit $status
+
+echo
+cat "$results/summary"
+awk '{ passed += $2; failed += $4; skipped += $6 }
+     END { printf "total: %d passed, %d failed, %d skipped\n", passed, failed, skipped; exit failed > 0 }' \
+  "$results/summary"
