@@ -20,20 +20,22 @@ run_ctest() {
 }
 
 # "PRESET: P passed, F failed, S skipped[ (REMARKS)]" from ctest's closing lines. ctest counts a
-# skipped test among the passed ones and lists it under "did not run"; a preset whose tests
-# did not run at all counts as one failure.
+# skipped test among the passed ones and lists it (and disabled ones) under "did not run"; a
+# preset whose tests did not run at all counts as one failure.
 summarise_ctest() {
-  counts=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\)$/\1 \2/p' "$2")
+  counts=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\)$/\1 \2/p' "$2" 2>/dev/null | tail -n 1)
   if [ -z "$counts" ]; then
     record "$1" 0 1 0 "no test results${3:+; $3}"
     return
   fi
   set -- "$1" "$2" "$3" $counts
-  skipped=$(awk '/^The following tests did not run:/ { listed = 1; next }
-                 listed && /^$/ { listed = 0 }
-                 listed && / \(Skipped\)$/ { n++ }
-                 END { print n + 0 }' "$2")
-  record "$1" $(($5 - $4 - skipped)) "$4" "$skipped" "$3"
+  # Skipped tests are among ctest's total, disabled ones are not.
+  set -- "$@" $(awk '/^The following tests did not run:/ { listed = 1; next }
+                    listed && /^$/ { listed = 0 }
+                    listed && / \(Skipped\)$/ { skipped++ }
+                    listed && / \(Disabled\)$/ { disabled++ }
+                    END { print skipped + 0, disabled + 0 }' "$2")
+  record "$1" $(($5 - $4 - $6)) "$4" $(($6 + $7)) "$3"
 }
 
 # What cmake/wine-run.sh noted: Wine tests skipped (Wine unusable, time budget used up) and
