@@ -117,7 +117,7 @@ constexpr std::array<std::uint16_t, 5> kGammaX100{100, 220, 250, 280, 300};
 
 bool SetResolution(CommandLine& o, std::string_view v, std::string& error) {
     if (v.size() > 3 && EqualsIgnoringCase(v.substr(v.size() - 3), "dpi")) v.remove_suffix(3);
-    return ParseIntegerIn<std::uint16_t>(v, 1, 65535, "--resolution", o.resolution, error);
+    return ParseIntegerIn<std::uint16_t>(v, 1, 65535, "--resolution", o.settings.resolution, error);
 }
 
 bool SetGamma(CommandLine& o, std::string_view v, std::string& error) {
@@ -126,7 +126,7 @@ bool SetGamma(CommandLine& o, std::string_view v, std::string& error) {
     if (ec == std::errc() && end == v.data() + v.size()) {
         for (std::uint16_t allowed : kGammaX100) {
             if (std::fabs(gamma * 100 - allowed) < 0.01) {
-                o.gammaX100 = allowed;
+                o.settings.gammaX100 = allowed;
                 return true;
             }
         }
@@ -167,23 +167,23 @@ const std::array<OptionEntry, 25> kOptions{{
          return !v.empty();
      }},
     {0, "mode", ArgumentKind::Required,
-     [](CommandLine& o, std::string_view v, std::string& e) { return MatchChoice(v, kModes, "mode", o.mode, e); }},
+     [](CommandLine& o, std::string_view v, std::string& e) { return MatchChoice(v, kModes, "mode", o.settings.mode, e); }},
     {0, "resolution", ArgumentKind::Required, SetResolution},
     {'l', {}, ArgumentKind::Required,
-     [](CommandLine& o, std::string_view v, std::string& e) { return ParseMillimetres(v, true, "-l", o.area.left, e); }},
+     [](CommandLine& o, std::string_view v, std::string& e) { return ParseMillimetres(v, true, "-l", o.settings.area.left, e); }},
     {'t', {}, ArgumentKind::Required,
-     [](CommandLine& o, std::string_view v, std::string& e) { return ParseMillimetres(v, true, "-t", o.area.top, e); }},
+     [](CommandLine& o, std::string_view v, std::string& e) { return ParseMillimetres(v, true, "-t", o.settings.area.top, e); }},
     {'x', {}, ArgumentKind::Required,
      [](CommandLine& o, std::string_view v, std::string& e) {
-         return ParseMillimetres(v, false, "-x", o.area.width, e);
+         return ParseMillimetres(v, false, "-x", o.settings.area.width, e);
      }},
     {'y', {}, ArgumentKind::Required,
      [](CommandLine& o, std::string_view v, std::string& e) {
-         return ParseMillimetres(v, false, "-y", o.area.height, e);
+         return ParseMillimetres(v, false, "-y", o.settings.area.height, e);
      }},
     {0, "source", ArgumentKind::Required,
      [](CommandLine& o, std::string_view v, std::string& e) {
-         return MatchChoice(v, kSources, "source", o.source, e);
+         return MatchChoice(v, kSources, "source", o.settings.source, e);
      }},
     {0, "format", ArgumentKind::Required,
      [](CommandLine& o, std::string_view v, std::string& e) {
@@ -215,22 +215,22 @@ const std::array<OptionEntry, 25> kOptions{{
      }},
     {0, "brightness", ArgumentKind::Required,
      [](CommandLine& o, std::string_view v, std::string& e) {
-         return ParseIntegerIn<std::int32_t>(v, -1000, 1000, "--brightness", o.brightness, e);
+         return ParseIntegerIn<std::int32_t>(v, -1000, 1000, "--brightness", o.settings.brightness, e);
      }},
     {0, "sharpness", ArgumentKind::Required,
      [](CommandLine& o, std::string_view v, std::string& e) {
-         return ParseIntegerIn<std::int32_t>(v, -1000, 1000, "--sharpness", o.sharpness, e);
+         return ParseIntegerIn<std::int32_t>(v, -1000, 1000, "--sharpness", o.settings.sharpness, e);
      }},
     {0, "gamma", ArgumentKind::Required, SetGamma},
     {0, "threshold", ArgumentKind::Required,
      [](CommandLine& o, std::string_view v, std::string& e) {
          std::uint8_t threshold = 0;
          if (!ParseIntegerIn<std::uint8_t>(v, 0, 255, "--threshold", threshold, e)) return false;
-         o.threshold = threshold;
+         o.settings.threshold = threshold;
          return true;
      }},
     {0, "focus", ArgumentKind::Required, SetFocus},
-    {0, "mirror", ArgumentKind::None, [](CommandLine& o, std::string_view, std::string&) { return o.mirror = true; }},
+    {0, "mirror", ArgumentKind::None, [](CommandLine& o, std::string_view, std::string&) { return o.settings.mirror = true; }},
 }};
 
 const OptionEntry* FindShort(char name) {

@@ -12,7 +12,7 @@
 #include "interrupt.h"
 #include "scan_job.h"
 #include "scanner_session.h"
-#include "system.h"
+#include "terminal.h"
 
 #ifndef TARNSCAN_VERSION
 #error "TARNSCAN_VERSION must be set by the build"
@@ -21,6 +21,8 @@
 namespace {
 
 using namespace tarnscan;
+using tarnwick::source::PaperSize;
+using tarnwick::source::ScannerStack;
 
 int Fail(int exitCode, const std::string& message) {
     std::fprintf(stderr, "tarnscan: %s\n", message.c_str());
@@ -63,10 +65,10 @@ int Run(const CommandLine& options) {
     ScannerSession session(stack->Api());
     if (!session.Open(error)) return Fail(kExitScannerNotReady, error);
     if (options.info) PrintScannerInfo(session.Record(), stdout);
-    if (options.paperSize) PrintPaperSize(session, options.source);
+    if (options.paperSize) PrintPaperSize(session, options.settings.source);
     if (!options.WantsScan()) return kExitSuccess;
 
-    if (!session.Prepare(options, error)) return Fail(kExitScanFailed, error);
+    if (!session.Prepare(options.settings, error)) return Fail(kExitScanFailed, error);
     if (options.focus) {
         if (options.focus->automatic) std::fprintf(stderr, "tarnscan: focusing (about 20 seconds)...\n");
         std::int32_t position = 0;

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "system.h"
+#include "terminal.h"
 
 namespace tarnscan {
 

@@ -8,6 +8,7 @@
 #include "image_writer.h"
 #include "interrupt.h"
 #include "output_file.h"
+#include "progress_bar.h"
 
 namespace tarnscan {
 
@@ -48,7 +49,7 @@ private:
         }
         if (showProgress_) progress_.Start(label);
         PageOutcome outcome =
-            session_.ScanPage(*writer, showProgress_ ? &progress_ : nullptr, InterruptRequested, error);
+            session_.ScanPage(*writer, showProgress_ ? &ProgressBar::Callback : nullptr, InterruptRequested, error);
         if (showProgress_) progress_.Finish();
         if (outcome == PageOutcome::Complete && !output->Keep(error)) outcome = PageOutcome::WriteFailed;
         if (outcome == PageOutcome::Cancelled) error = "cancelled; the page in progress was not kept";
@@ -56,7 +57,7 @@ private:
     }
 
     int RunSinglePage() {
-        const bool fromFeeder = options_.source == ScanSource::Adf;
+        const bool fromFeeder = options_.settings.source == ScanSource::Adf;
         if (fromFeeder && !session_.Feed()) return Report(kExitFeederEmpty, "the document feeder is empty");
         std::string error;
         PageOutcome outcome = ScanInto(options_.outputFile, "Scanning", error);
@@ -69,7 +70,7 @@ private:
                                                             : options_.batchPattern;
         std::string error;
         if (!CheckBatchPattern(pattern, error)) return Report(kExitUsage, error);
-        const bool fromFeeder = options_.source == ScanSource::Adf;
+        const bool fromFeeder = options_.settings.source == ScanSource::Adf;
         // A flatbed batch scans the page --batch-count times; a feeder batch runs until it is empty.
         const std::uint32_t limit = options_.batchCount.value_or(fromFeeder ? UINT32_MAX : 1);
         std::uint32_t written = 0;

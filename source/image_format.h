@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace tarnscan {
+namespace tarnwick::source {
 
 // How the driver delivers one pixel (layout 1): bi-level rows are packed most significant bit
 // first with 1 = white; 16-bit samples are little-endian; colour is R, G, B.
@@ -22,4 +22,4 @@ unsigned BitsPerSample(PixelKind kind);
 // Bytes of one row's pixels (without the driver's padding to four bytes).
 std::size_t RowBytes(const ImageFormat& format);
 
-}  // namespace tarnscan
+}  // namespace tarnwick::source

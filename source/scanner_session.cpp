@@ -5,9 +5,8 @@
 #include <vector>
 
 #include "error_text.h"
-#include "scan_settings.h"
 
-namespace tarnscan {
+namespace tarnwick::source {
 
 namespace {
 
@@ -58,19 +57,19 @@ bool ScannerSession::SelectSource(ScanSource source, std::string& error) {
     return true;
 }
 
-bool ScannerSession::Prepare(const CommandLine& options, std::string& error) {
-    if (options.resolution < record_.lowResolution || options.resolution > record_.highResolution) {
-        error = "--resolution " + std::to_string(options.resolution) + " is outside the scanner's range " +
+bool ScannerSession::Prepare(const ScanSettings& settings, std::string& error) {
+    if (settings.resolution < record_.lowResolution || settings.resolution > record_.highResolution) {
+        error = "--resolution " + std::to_string(settings.resolution) + " is outside the scanner's range " +
                 std::to_string(record_.lowResolution) + ".." + std::to_string(record_.highResolution) + " dpi";
         return false;
     }
-    if (!SelectSource(options.source, error)) return false;
+    if (!SelectSource(settings.source, error)) return false;
     ScanWindow window;
-    if (!ComputeScanWindow(options.area, SourceArea(record_, options.source), options.resolution, window, error)) {
+    if (!ComputeScanWindow(settings.area, SourceArea(record_, settings.source), settings.resolution, window, error)) {
         return false;
     }
-    ApplyScanSettings(options, window, record_);
-    kind_ = PixelKindFor(options.mode);
+    ApplyScanSettings(settings, window, record_);
+    kind_ = PixelKindFor(settings.mode);
     return true;
 }
 
@@ -109,10 +108,10 @@ bool ScannerSession::DetectedPaperSize(ScanSource source, PaperSize& size, std::
     return true;
 }
 
-PageOutcome ScannerSession::ScanPage(ImageWriter& writer, ProgressBar* progress,
+PageOutcome ScannerSession::ScanPage(PageSink& sink, PMProgressCallback progress,
                                      const std::function<bool()>& cancelRequested, std::string& error) {
     AcquireInfo info{};
-    api_.initAcquire(kLayoutTopDownScannerOrder, progress != nullptr ? &ProgressBar::Callback : nullptr, &info);
+    api_.initAcquire(kLayoutTopDownScannerOrder, progress, &info);
     if (info.status != kStatusOk) {
         error = "the scanner refused the page settings: " + DriverError();
         return PageOutcome::ScanFailed;
@@ -124,8 +123,8 @@ PageOutcome ScannerSession::ScanPage(ImageWriter& writer, ProgressBar* progress,
                 " bytes per line, " + std::to_string(format.height) + " lines)";
         return PageOutcome::ScanFailed;
     }
-    if (!writer.Begin(format)) {
-        error = writer.Error();
+    if (!sink.Begin(format)) {
+        error = sink.Error();
         return PageOutcome::WriteFailed;
     }
     const std::size_t linesPerCall = std::clamp<std::size_t>(kTransferBytes / bytesPerLine, 1, 0xFFFF);
@@ -149,8 +148,8 @@ PageOutcome ScannerSession::ScanPage(ImageWriter& writer, ProgressBar* progress,
         const std::uint32_t rows =
             std::min({info.linesDelivered, static_cast<std::uint32_t>(linesPerCall), format.height - rowsDone});
         for (std::uint32_t i = 0; i < rows; ++i) {
-            if (!writer.WriteRow(buffer.data() + i * bytesPerLine)) {
-                error = writer.Error();
+            if (!sink.WriteRow(buffer.data() + i * bytesPerLine)) {
+                error = sink.Error();
                 api_.abortScan();
                 return PageOutcome::WriteFailed;
             }
@@ -167,11 +166,11 @@ PageOutcome ScannerSession::ScanPage(ImageWriter& writer, ProgressBar* progress,
                 std::to_string(format.height) + " lines";
         return PageOutcome::ScanFailed;
     }
-    if (!writer.Finish()) {
-        error = writer.Error();
+    if (!sink.Finish()) {
+        error = sink.Error();
         return PageOutcome::WriteFailed;
     }
     return PageOutcome::Complete;
 }
 
-}  // namespace tarnscan
+}  // namespace tarnwick::source

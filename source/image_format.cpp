@@ -1,6 +1,6 @@
 #include "image_format.h"
 
-namespace tarnscan {
+namespace tarnwick::source {
 
 unsigned ChannelCount(PixelKind kind) { return kind == PixelKind::Rgb24 || kind == PixelKind::Rgb48 ? 3 : 1; }
 
@@ -20,4 +20,4 @@ std::size_t RowBytes(const ImageFormat& format) {
     return (bits + 7) / 8;
 }
 
-}  // namespace tarnscan
+}  // namespace tarnwick::source

@@ -3,7 +3,7 @@
 
 #include "scan_window.h"
 
-namespace tarnscan {
+namespace tarnwick::source {
 namespace {
 
 constexpr AreaSize kA4Flatbed{850, 1170};  // 1/100 inch
@@ -69,4 +69,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RefusedWindowCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace tarnscan
+}  // namespace tarnwick::source

@@ -1,12 +1,10 @@
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 
 #include <cstdlib>
 
 #include "system.h"
 
-namespace tarnscan::os {
+namespace tarnwick::source::os {
 
 // The shareSymbols flag has no counterpart: the driver loads tessport.dll from its own directory.
 void* OpenLibrary(const std::string& path, bool, std::string& error) {
@@ -24,8 +22,4 @@ void CloseLibrary(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
 // The C run-time's copy of the environment, which getenv in the port library reads.
 void SetEnvironment(const char* name, const std::string& value) { _putenv_s(name, value.c_str()); }
 
-bool IsTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
-
-void UseBinaryStandardOutput() { _setmode(_fileno(stdout), _O_BINARY); }
-
-}  // namespace tarnscan::os
+}  // namespace tarnwick::source::os

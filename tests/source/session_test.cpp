@@ -7,11 +7,11 @@
 #include "driver_library.h"
 #include "scanner_session.h"
 
-namespace tarnscan {
+namespace tarnwick::source {
 namespace {
 
 // Keeps the rows of the last page.
-class CollectingWriter final : public ImageWriter {
+class CollectingWriter final : public PageSink {
 public:
     bool Begin(const ImageFormat& format) override {
         format_ = format;
@@ -40,14 +40,14 @@ protected:
         ASSERT_TRUE(stack_) << error;
         session_ = std::make_unique<ScannerSession>(stack_->Api());
         ASSERT_TRUE(session_->Open(error)) << error;
-        options_.mode = ScanMode::Gray;
-        options_.resolution = 150;
-        ASSERT_TRUE(session_->Prepare(options_, error)) << error;
+        settings_.mode = ScanMode::Gray;
+        settings_.resolution = 150;
+        ASSERT_TRUE(session_->Prepare(settings_, error)) << error;
     }
 
     std::unique_ptr<ScannerStack> stack_;
     std::unique_ptr<ScannerSession> session_;
-    CommandLine options_;
+    ScanSettings settings_;
 };
 
 TEST_P(CancelledPage, LeavesTheScannerReadyForTheNextPage) {
@@ -73,4 +73,4 @@ INSTANTIATE_TEST_SUITE_P(BothEngines, CancelledPage, ::testing::Values("esc-b8",
                          [](const auto& info) { return std::string(info.param[0] == 'e' ? "Esc" : "Fs"); });
 
 }  // namespace
-}  // namespace tarnscan
+}  // namespace tarnwick::source

@@ -3,11 +3,18 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
-#include "command_line.h"
+namespace tarnwick::source {
 
-namespace tarnscan {
+// The scan area as asked for, in millimetres; an absent value takes the scanner's area.
+struct AreaRequest {
+    std::optional<double> left;
+    std::optional<double> top;
+    std::optional<double> width;
+    std::optional<double> height;
+};
 
 // The scanner's area for the selected source, in hundredths of an inch.
 struct AreaSize {
@@ -31,4 +38,4 @@ struct ScanWindow {
 bool ComputeScanWindow(const AreaRequest& request, AreaSize area, std::uint16_t dpi, ScanWindow& window,
                        std::string& error);
 
-}  // namespace tarnscan
+}  // namespace tarnwick::source

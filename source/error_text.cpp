@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace tarnscan {
+namespace tarnwick::source {
 
 namespace {
 
@@ -42,4 +42,4 @@ std::string DescribeDriverError(std::int32_t code) {
     return "error " + std::to_string(code) + " (" + DriverErrorMeaning(code) + ")";
 }
 
-}  // namespace tarnscan
+}  // namespace tarnwick::source

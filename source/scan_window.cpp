@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace tarnscan {
+namespace tarnwick::source {
 
 namespace {
 
@@ -67,4 +67,4 @@ bool ComputeScanWindow(const AreaRequest& request, AreaSize area, std::uint16_t 
     return true;
 }
 
-}  // namespace tarnscan
+}  // namespace tarnwick::source

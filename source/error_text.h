@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tarnscan {
+namespace tarnwick::source {
 
 // The meaning of a driver error code ("unknown error" for a code the driver does not define).
 const char* DriverErrorMeaning(std::int32_t code);
@@ -12,4 +12,4 @@ const char* DriverErrorMeaning(std::int32_t code);
 // "error 22 (device error, or settings or scan start refused)".
 std::string DescribeDriverError(std::int32_t code);
 
-}  // namespace tarnscan
+}  // namespace tarnwick::source

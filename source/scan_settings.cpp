@@ -1,6 +1,6 @@
 #include "scan_settings.h"
 
-namespace tarnscan {
+namespace tarnwick::source {
 
 std::uint32_t PixelTypeFor(ScanMode mode) {
     switch (mode) {
@@ -31,12 +31,12 @@ AreaSize SourceArea(const ScannerRecord& record, ScanSource source) {
     return {record.optionWidth, record.optionHeight};
 }
 
-void ApplyScanSettings(const CommandLine& options, const ScanWindow& window, ScannerRecord& record) {
-    record.pixelType = PixelTypeFor(options.mode);
+void ApplyScanSettings(const ScanSettings& settings, const ScanWindow& window, ScannerRecord& record) {
+    record.pixelType = PixelTypeFor(settings.mode);
     record.reduceDepth = 0;
-    record.resolution = options.resolution;
+    record.resolution = settings.resolution;
     record.zoomPercent = 100;
-    record.areaSelect = AreaSelectFor(options.source);
+    record.areaSelect = AreaSelectFor(settings.source);
     // The ESC engine reads the window in pixels, the FS engine its origin in 1/100 inch.
     record.imageWidth = window.widthPixels;
     record.imageHeight = window.heightPixels;
@@ -44,11 +44,11 @@ void ApplyScanSettings(const CommandLine& options, const ScanWindow& window, Sca
     record.imageTop = window.topPixels;
     record.areaLeft = window.left;
     record.areaTop = window.top;
-    record.brightness = options.brightness;
-    record.sharpness = options.sharpness;
-    record.gammaX100 = options.gammaX100;
-    record.threshold = options.threshold ? static_cast<std::int16_t>(*options.threshold) : std::int16_t{-1};
-    record.mirror = options.mirror ? 1 : 0;
+    record.brightness = settings.brightness;
+    record.sharpness = settings.sharpness;
+    record.gammaX100 = settings.gammaX100;
+    record.threshold = settings.threshold ? static_cast<std::int16_t>(*settings.threshold) : std::int16_t{-1};
+    record.mirror = settings.mirror ? 1 : 0;
     record.halftoneIndex = 0;
     record.invertBilevel = 0;
     record.downloadTone = 0;
@@ -56,4 +56,4 @@ void ApplyScanSettings(const CommandLine& options, const ScanWindow& window, Sca
     record.dropoutMode = 0;
 }
 
-}  // namespace tarnscan
+}  // namespace tarnwick::source

@@ -1,11 +1,10 @@
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <cstdlib>
 
 #include "system.h"
 
-namespace tarnscan::os {
+namespace tarnwick::source::os {
 
 void* OpenLibrary(const std::string& path, bool shareSymbols, std::string& error) {
     void* library = dlopen(path.c_str(), RTLD_NOW | (shareSymbols ? RTLD_GLOBAL : RTLD_LOCAL));
@@ -22,8 +21,4 @@ void CloseLibrary(void* library) { dlclose(library); }
 
 void SetEnvironment(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
 
-bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
-
-void UseBinaryStandardOutput() {}
-
-}  // namespace tarnscan::os
+}  // namespace tarnwick::source::os

@@ -1,10 +1,10 @@
-// The caller's part of the ScannerRecord as tarnscan fills it. (Packed fields are compared as
+// The caller's part of the ScannerRecord as the caller layer fills it. (Packed fields are compared as
 // copies: a reference to one could be misaligned.)
 #include <gtest/gtest.h>
 
 #include "scan_settings.h"
 
-namespace tarnscan {
+namespace tarnwick::source {
 namespace {
 
 struct ModeCase {
@@ -17,9 +17,9 @@ class ModeToPixelType : public ::testing::TestWithParam<ModeCase> {};
 TEST_P(ModeToPixelType, FullDepthDelivery) {
     ScannerRecord record{};
     record.reduceDepth = 1;
-    CommandLine options;
-    options.mode = GetParam().mode;
-    ApplyScanSettings(options, ScanWindow{}, record);
+    ScanSettings settings;
+    settings.mode = GetParam().mode;
+    ApplyScanSettings(settings, ScanWindow{}, record);
     EXPECT_EQ(+record.pixelType, GetParam().pixelType);
     EXPECT_EQ(+record.reduceDepth, 0u) << "16-bit modes must not be reduced to 8 bits";
 }
@@ -31,15 +31,15 @@ INSTANTIATE_TEST_SUITE_P(Table, ModeToPixelType,
 
 TEST(ScanSettings, WindowGoesInBothUnitsAndOptionsAsGiven) {
     ScannerRecord record{};
-    CommandLine options;
-    options.resolution = 600;
-    options.source = ScanSource::Adf;
-    options.gammaX100 = 280;
-    options.brightness = -1000;
-    options.sharpness = 999;
-    options.mirror = true;
+    ScanSettings settings;
+    settings.resolution = 600;
+    settings.source = ScanSource::Adf;
+    settings.gammaX100 = 280;
+    settings.brightness = -1000;
+    settings.sharpness = 999;
+    settings.mirror = true;
     const ScanWindow window{12, 34, 560, 780, 2, 6};
-    ApplyScanSettings(options, window, record);
+    ApplyScanSettings(settings, window, record);
     EXPECT_EQ(+record.resolution, 600);
     EXPECT_EQ(+record.zoomPercent, 100);
     EXPECT_EQ(+record.areaSelect, 1);
@@ -58,9 +58,9 @@ TEST(ScanSettings, WindowGoesInBothUnitsAndOptionsAsGiven) {
 
 TEST(ScanSettings, ThresholdIsStoredWhenGiven) {
     ScannerRecord record{};
-    CommandLine options;
-    options.threshold = 200;
-    ApplyScanSettings(options, ScanWindow{}, record);
+    ScanSettings settings;
+    settings.threshold = 200;
+    ApplyScanSettings(settings, ScanWindow{}, record);
     EXPECT_EQ(+record.threshold, 200);
 }
 
@@ -76,4 +76,4 @@ TEST(ScanSettings, OptionUnitSourcesUseTheOptionArea) {
 }
 
 }  // namespace
-}  // namespace tarnscan
+}  // namespace tarnwick::source

@@ -3,14 +3,14 @@
 #include "system.h"
 
 // The driver and the simulator of this build tree (set by CMake).
-#ifndef TARNSCAN_DEFAULT_DRIVER
-#error "TARNSCAN_DEFAULT_DRIVER must name the driver library"
+#ifndef TARNWICK_SOURCE_DEFAULT_DRIVER
+#error "TARNWICK_SOURCE_DEFAULT_DRIVER must name the driver library"
 #endif
-#ifndef TARNSCAN_DEFAULT_PORT
-#error "TARNSCAN_DEFAULT_PORT must name the simulator (or be empty)"
+#ifndef TARNWICK_SOURCE_DEFAULT_PORT
+#error "TARNWICK_SOURCE_DEFAULT_PORT must name the simulator (or be empty)"
 #endif
 
-namespace tarnscan {
+namespace tarnwick::source {
 
 namespace {
 
@@ -66,13 +66,13 @@ std::unique_ptr<ScannerStack> ScannerStack::Load(const std::string& device, cons
     const bool portGiven = IsPortLibraryPath(device);
     // The simulator reads its profile when the driver's load initialises the port.
     if (!device.empty() && !portGiven) os::SetEnvironment("TESSPORT_SIM", device);
-    const std::string portPath = portGiven ? device : std::string(TARNSCAN_DEFAULT_PORT);
+    const std::string portPath = portGiven ? device : std::string(TARNWICK_SOURCE_DEFAULT_PORT);
     if (!portPath.empty()) {
         void* port = os::OpenLibrary(portPath, true, error);
         if (port == nullptr) return nullptr;
         stack->port_ = LoadedLibrary(port);
     }
-    void* driver = os::OpenLibrary(driverPath.empty() ? std::string(TARNSCAN_DEFAULT_DRIVER) : driverPath, false,
+    void* driver = os::OpenLibrary(driverPath.empty() ? std::string(TARNWICK_SOURCE_DEFAULT_DRIVER) : driverPath, false,
                                    error);
     if (driver == nullptr) return nullptr;
     stack->driver_ = LoadedLibrary(driver);
@@ -84,4 +84,4 @@ ScannerStack::~ScannerStack() {
     if (api_.closeScanner != nullptr) api_.closeScanner(3);
 }
 
-}  // namespace tarnscan
+}  // namespace tarnwick::source

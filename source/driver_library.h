@@ -7,7 +7,7 @@
 
 #include "tarnwick/tarnwick.h"
 
-namespace tarnscan {
+namespace tarnwick::source {
 
 struct DriverApi {
     decltype(&PMOpenScanner) openScanner = nullptr;
@@ -47,8 +47,8 @@ private:
 class ScannerStack {
 public:
     // `device`: a simulator profile, or the path of a port library; empty: the default scanner
-    // (the simulator built with tarnscan, with TESSPORT_SIM as the environment has it).
-    // `driverPath` empty: the driver built with tarnscan.
+    // (the simulator of this build tree, with TESSPORT_SIM as the environment has it).
+    // `driverPath` empty: the driver of this build tree.
     static std::unique_ptr<ScannerStack> Load(const std::string& device, const std::string& driverPath,
                                               std::string& error);
     // Ends the driver's life in this process (PMCloseScanner mode 3), then unloads it.
@@ -64,7 +64,7 @@ private:
     DriverApi api_;
 };
 
-// True when -d names a library file rather than a simulator profile.
+// True when `device` names a library file rather than a simulator profile.
 bool IsPortLibraryPath(const std::string& device);
 
-}  // namespace tarnscan
+}  // namespace tarnwick::source

@@ -6,21 +6,20 @@
 #include <functional>
 #include <string>
 
-#include "command_line.h"
 #include "driver_library.h"
 #include "image_format.h"
-#include "image_writer.h"
-#include "progress_bar.h"
-#include "scan_window.h"
+#include "page_sink.h"
+#include "scan_settings.h"
 #include "tarnwick/record.h"
+#include "tarnwick/tarnwick.h"
 
-namespace tarnscan {
+namespace tarnwick::source {
 
 enum class PageOutcome {
     Complete,
-    Cancelled,     // Ctrl+C: the driver cancelled the page; the scanner stays usable
+    Cancelled,     // cancel requested: the driver cancelled the page; the scanner stays usable
     ScanFailed,    // the driver reported an error
-    WriteFailed,   // the image file could not be written; the page was cancelled
+    WriteFailed,   // the sink could not take the page; the page was cancelled
 };
 
 struct PaperSize {
@@ -38,7 +37,7 @@ public:
 
     // Switches to the source (PMEnableOption where the scanner has an option unit), computes the
     // window and fills the record's settings.
-    bool Prepare(const CommandLine& options, std::string& error);
+    bool Prepare(const ScanSettings& settings, std::string& error);
 
     // PMSetFocus with the prepared settings; `position` receives the focus position.
     bool Focus(const FocusRequest& request, std::int32_t& position, std::string& error);
@@ -46,10 +45,11 @@ public:
     // PMGetScanPaperSize for the source; false with a message when the scanner reports none.
     bool DetectedPaperSize(ScanSource source, PaperSize& size, std::string& error);
 
-    // Scans one page with the prepared settings into `writer`, row by row. `progress` may be null.
+    // Scans one page with the prepared settings into `sink`, row by row. `progress` (may be null)
+    // is handed to PMInitAcquire.
     // `cancelRequested` is asked before every transfer; when it says yes the page is cancelled
     // through the driver (PMAbortScan) and the scanner is left ready for the next page.
-    PageOutcome ScanPage(ImageWriter& writer, ProgressBar* progress, const std::function<bool()>& cancelRequested,
+    PageOutcome ScanPage(PageSink& sink, PMProgressCallback progress, const std::function<bool()>& cancelRequested,
                          std::string& error);
 
     bool Feed() { return api_.feed(0) != 0; }
@@ -66,4 +66,4 @@ private:
     PixelKind kind_ = PixelKind::Rgb24;
 };
 
-}  // namespace tarnscan
+}  // namespace tarnwick::source

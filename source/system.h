@@ -1,11 +1,10 @@
-// What the program needs from the operating system: loading libraries, the environment and
-// terminals. One implementation per OS (system_posix.cpp, system_win32.cpp).
+// What the caller layer needs from the operating system: loading libraries and the
+// environment. One implementation per OS (system_posix.cpp, system_win32.cpp).
 #pragma once
 
-#include <cstdio>
 #include <string>
 
-namespace tarnscan::os {
+namespace tarnwick::source::os {
 
 // Loads a shared library. With `shareSymbols` a library loaded later that asks for it by its
 // bare name gets this one (a port library loaded before the driver).
@@ -15,9 +14,4 @@ void CloseLibrary(void* library);
 
 void SetEnvironment(const char* name, const std::string& value);
 
-bool IsTerminal(std::FILE* stream);
-
-// Standard output in binary mode, for image data.
-void UseBinaryStandardOutput();
-
-}  // namespace tarnscan::os
+}  // namespace tarnwick::source::os
