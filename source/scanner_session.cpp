@@ -1,8 +1,6 @@
 #include "scanner_session.h"
 
-#include <algorithm>
 #include <limits>
-#include <vector>
 
 #include "error_text.h"
 
@@ -10,14 +8,6 @@ namespace tarnwick::source {
 
 namespace {
 
-// Layout 1: rows top-down, colour in the scanner's order (R, G, B), which is what PNG, TIFF and
-// PNM store. Both engines deliver it unchanged for this layout.
-constexpr std::uint32_t kLayoutTopDownScannerOrder = 1;
-// AcquireInfo status on the first PMAcquireImage: use the driver's standard 65280-byte block buffer.
-constexpr std::uint32_t kUseStandardBlockBuffer = 3;
-constexpr std::uint32_t kStatusOk = 1;
-// Bytes asked for per PMAcquireImage call: a few rows, never the page.
-constexpr std::size_t kTransferBytes = 256 * 1024;
 constexpr double kMillimetresPerInch = 25.4;
 constexpr std::uint16_t kFsEngineKind = 3;
 constexpr std::int32_t kFocusFailed = -100;
@@ -110,61 +100,26 @@ bool ScannerSession::DetectedPaperSize(ScanSource source, PaperSize& size, std::
 
 PageOutcome ScannerSession::ScanPage(PageSink& sink, PMProgressCallback progress,
                                      const std::function<bool()>& cancelRequested, std::string& error) {
-    AcquireInfo info{};
-    api_.initAcquire(kLayoutTopDownScannerOrder, progress, &info);
-    if (info.status != kStatusOk) {
-        error = "the scanner refused the page settings: " + DriverError();
-        return PageOutcome::ScanFailed;
-    }
-    const ImageFormat format{info.pixelsPerLine, info.imageLines, kind_, record_.resolution};
-    const std::size_t bytesPerLine = info.bytesPerLine;
-    if (bytesPerLine < RowBytes(format) || format.height == 0) {
-        error = "the driver announced a page it cannot deliver (" + std::to_string(bytesPerLine) +
-                " bytes per line, " + std::to_string(format.height) + " lines)";
-        return PageOutcome::ScanFailed;
-    }
-    if (!sink.Begin(format)) {
+    PageReader page = Reader();
+    if (!page.Begin(progress, error)) return PageOutcome::ScanFailed;
+    if (!sink.Begin(page.Format())) {
         error = sink.Error();
         return PageOutcome::WriteFailed;
     }
-    const std::size_t linesPerCall = std::clamp<std::size_t>(kTransferBytes / bytesPerLine, 1, 0xFFFF);
-    std::vector<std::uint8_t> buffer(linesPerCall * bytesPerLine);
-    info.status = kUseStandardBlockBuffer;
-    std::uint32_t rowsDone = 0;
-    bool scanStarted = false;
-    while (rowsDone < format.height) {
+    for (;;) {
         if (cancelRequested()) {
-            // Only a scan that has started has anything to cancel.
-            if (scanStarted) api_.abortScan();
+            page.Abort();
             return PageOutcome::Cancelled;
         }
-        scanStarted = true;
-        api_.acquireImage(buffer.data(), static_cast<std::uint32_t>(buffer.size()), &info);
-        if (info.status != kStatusOk) {
-            error = "the scan failed after " + std::to_string(rowsDone) + " of " + std::to_string(format.height) +
-                    " lines: " + DriverError();
-            return PageOutcome::ScanFailed;
+        const std::uint8_t* row = nullptr;
+        const PageReader::Result result = page.NextRow(row, error);
+        if (result == PageReader::Result::End) break;
+        if (result == PageReader::Result::Failed) return PageOutcome::ScanFailed;
+        if (!sink.WriteRow(row)) {
+            error = sink.Error();
+            page.Abort();
+            return PageOutcome::WriteFailed;
         }
-        const std::uint32_t rows =
-            std::min({info.linesDelivered, static_cast<std::uint32_t>(linesPerCall), format.height - rowsDone});
-        for (std::uint32_t i = 0; i < rows; ++i) {
-            if (!sink.WriteRow(buffer.data() + i * bytesPerLine)) {
-                error = sink.Error();
-                api_.abortScan();
-                return PageOutcome::WriteFailed;
-            }
-        }
-        rowsDone += rows;
-        if (rows == 0 && info.pageComplete == 0) {
-            error = "the driver delivered no lines";
-            return PageOutcome::ScanFailed;
-        }
-        if (info.pageComplete != 0) break;
-    }
-    if (rowsDone < format.height) {
-        error = "the driver ended the page after " + std::to_string(rowsDone) + " of " +
-                std::to_string(format.height) + " lines";
-        return PageOutcome::ScanFailed;
     }
     if (!sink.Finish()) {
         error = sink.Error();

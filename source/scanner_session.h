@@ -8,6 +8,7 @@
 
 #include "driver_library.h"
 #include "image_format.h"
+#include "page_reader.h"
 #include "page_sink.h"
 #include "scan_settings.h"
 #include "tarnwick/record.h"
@@ -51,6 +52,9 @@ public:
     // through the driver (PMAbortScan) and the scanner is left ready for the next page.
     PageOutcome ScanPage(PageSink& sink, PMProgressCallback progress, const std::function<bool()>& cancelRequested,
                          std::string& error);
+
+    // A page with the prepared settings, pulled row by row (what ScanPage does for a sink).
+    PageReader Reader() const { return PageReader(api_, kind_, record_.resolution); }
 
     bool Feed() { return api_.feed(0) != 0; }
     bool Eject() { return api_.eject(0) != 0; }
