@@ -45,13 +45,18 @@ std::unique_ptr<source::ScannerStack> LoadStack(const DeviceEntry& entry, const 
     return source::ScannerStack::Load(paths.simulator, paths.driver, error);
 }
 
-}  // namespace
-
-SANE_Status StatusForDriverError(std::int32_t code) {
-    // 13-15: the option unit (the feeder) reports an error: a jam or a misfeed.
-    if (code >= 13 && code <= 15) return SANE_STATUS_JAMMED;
-    return SANE_STATUS_IO_ERROR;
+// Driver errors 13-15 from the feeder: paper out (13, its detail bit 3), or a jam or misfeed
+// (14, 15); GOOD for any other code.
+SANE_Status FeederStatusFor(std::int32_t code) {
+    if (code == 13) return SANE_STATUS_NO_DOCS;
+    if (code == 14 || code == 15) return SANE_STATUS_JAMMED;
+    return SANE_STATUS_GOOD;
 }
+
+// PMGetOptionStatus selector of the feeder.
+constexpr std::uint32_t kFeederStatus = 0;
+
+}  // namespace
 
 ScannerDevice::ScannerDevice(std::unique_ptr<source::ScannerStack> stack)
     : stack_(std::move(stack)), session_(stack_->Api()) {}
@@ -76,7 +81,17 @@ SANE_Status ScannerDevice::Open(const DeviceEntry& entry, const LibraryPaths& pa
 
 ScannerDevice::~ScannerDevice() { EndPage(); }
 
-SANE_Status ScannerDevice::FailureStatus() const { return StatusForDriverError(stack_->Api().getScanError()); }
+SANE_Status ScannerDevice::FeederStatus() const {
+    // A failed feed, start or transfer shows only as a refused command; the feeder's status tells why.
+    return FeederStatusFor(stack_->Api().getOptionStatus(kFeederStatus));
+}
+
+SANE_Status ScannerDevice::FailureStatus() const {
+    if (!pageFromFeeder_) return SANE_STATUS_IO_ERROR;
+    SANE_Status status = FeederStatusFor(stack_->Api().getScanError());
+    if (status == SANE_STATUS_GOOD) status = FeederStatus();
+    return status == SANE_STATUS_GOOD ? SANE_STATUS_IO_ERROR : status;
+}
 
 SANE_Status ScannerDevice::Control(SANE_Int option, SANE_Action action, void* value, SANE_Int* info) {
     // Settings stay as they are while a page is handed out.
@@ -124,7 +139,9 @@ SANE_Status ScannerDevice::Start() {
         }
     }
     pageFromFeeder_ = settings.source == source::ScanSource::Adf;
-    if (pageFromFeeder_ && !session_.Feed()) return SANE_STATUS_NO_DOCS;
+    if (pageFromFeeder_ && !session_.Feed()) {
+        return FeederStatus() == SANE_STATUS_JAMMED ? SANE_STATUS_JAMMED : SANE_STATUS_NO_DOCS;
+    }
     page_.emplace(session_.Reader());
     if (!page_->Begin(nullptr, error)) {
         const SANE_Status status = FailureStatus();

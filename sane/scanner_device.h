@@ -44,6 +44,10 @@ public:
 
 private:
     ScannerDevice(std::unique_ptr<source::ScannerStack> stack);
+    // What the feeder reports: NO_DOCS, JAMMED, or GOOD for nothing wrong.
+    SANE_Status FeederStatus() const;
+    // The status for a failure the driver reported: from the feeder no documents or a jam,
+    // else an I/O error.
     SANE_Status FailureStatus() const;
     // Ends the page: cancelled through the driver when rows are left, the sheet ejected.
     void EndPage();
@@ -62,8 +66,5 @@ private:
     std::atomic<bool> cancelRequested_{false};
     static_assert(std::atomic<bool>::is_always_lock_free, "sane_cancel may run in a signal handler");
 };
-
-// The SANE status for what went wrong in the driver (its error code).
-SANE_Status StatusForDriverError(std::int32_t code);
 
 }  // namespace tarnwick::sane

@@ -28,6 +28,8 @@ protected:
         std::ofstream(directory_ / "tarnwick.conf") << "sim esc-b8\n"
                                                        "sim esc-b8,adf,sheets=2\n"
                                                        "sim esc-b3\n"
+                                                       "sim esc-b8,adf,sheets=2,adf-status=0x04\n"
+                                                       "sim esc-b8,disconnect=2\n"
                                                        "/nonexistent/libtessport.so\n";
         setenv("SANE_CONFIG_DIR", directory_.c_str(), 1);
         SANE_Int version = 0;
@@ -84,7 +86,9 @@ TEST_F(SaneEntryPoints, DevicesAreListedUnderBothNames) {
     std::vector<std::string> names;
     for (; *devices != nullptr; ++devices) names.emplace_back((*devices)->name);
     EXPECT_EQ(names, (std::vector<std::string>{"tarnwick:sim:esc-b8", "tarnwick:sim:esc-b8,adf,sheets=2",
-                                               "tarnwick:sim:esc-b3", "tarnwick:port:/nonexistent/libtessport.so"}));
+                                               "tarnwick:sim:esc-b3", "tarnwick:sim:esc-b8,adf,sheets=2,adf-status=0x04",
+                                               "tarnwick:sim:esc-b8,disconnect=2",
+                                               "tarnwick:port:/nonexistent/libtessport.so"}));
     ASSERT_EQ(sane_tarnwick_get_devices(&devices, SANE_TRUE), SANE_STATUS_GOOD);
     EXPECT_STREQ(devices[0]->name, "sim:esc-b8");
     EXPECT_EQ(sane_get_devices(nullptr, SANE_FALSE), SANE_STATUS_INVAL);
@@ -214,6 +218,34 @@ TEST_F(SaneEntryPoints, TheFeederRunsOutWithNoDocs) {
     }
     EXPECT_EQ(sane_start(handle), SANE_STATUS_NO_DOCS);
     sane_close(handle);
+}
+
+TEST_F(SaneEntryPoints, AJamAndALostLinkEndThePageWithTheirStatus) {
+    struct Case {
+        const char* device;
+        const char* source;
+        SANE_Status expected;
+    };
+    const Case table[] = {{"sim:esc-b8,adf,sheets=2,adf-status=0x04", "ADF", SANE_STATUS_JAMMED},
+                          {"sim:esc-b8,disconnect=2", "Flatbed", SANE_STATUS_IO_ERROR}};
+    for (const Case& c : table) {
+        SANE_Handle handle = OpenDevice(c.device);
+        ASSERT_NE(handle, nullptr);
+        // 300 dpi over 2 x 1 in: more than one data block.
+        SmallWindow(handle, "Color");
+        SANE_Word value = 300;
+        sane_control_option(handle, kResolution, SANE_ACTION_SET_VALUE, &value, nullptr);
+        value = SANE_FIX(50.8);
+        sane_control_option(handle, kBottomRightX, SANE_ACTION_SET_VALUE, &value, nullptr);
+        value = SANE_FIX(25.4);
+        sane_control_option(handle, kBottomRightY, SANE_ACTION_SET_VALUE, &value, nullptr);
+        ASSERT_EQ(sane_control_option(handle, kSource, SANE_ACTION_SET_VALUE, const_cast<char*>(c.source), nullptr),
+                  SANE_STATUS_GOOD);
+        SANE_Status end = sane_start(handle);
+        if (end == SANE_STATUS_GOOD) ReadFrame(handle, 4096, end);
+        EXPECT_EQ(end, c.expected) << c.device << ": " << sane_strstatus(end);
+        sane_close(handle);
+    }
 }
 
 }  // namespace
