@@ -17,23 +17,24 @@ trap 'rm -rf "$work"' EXIT
 [ -x "$scanimage" ] || { echo "scanimage missing at $scanimage (scripts/setup.sh extracts it)" >&2; exit 1; }
 printf 'sim esc-b8,area=8.5x11.7\nsim fs-b8,area=8.5x11.7\nsim esc-b8,area=8.5x23.4\nsim fs-b8,area=8.5x23.4\n' > "$work/tarnwick.conf"
 
-# "elapsed cpu peak_kib" of one run of a command.
+# "elapsed cpu peak_kib" of one run of a program.
 measure() {
     /usr/bin/time -f '%e %U %S %M' -o "$work/time" "$@" 2>/dev/null
     read -r elapsed user system peak < "$work/time"
     awk -v e="$elapsed" -v u="$user" -v s="$system" -v p="$peak" 'BEGIN { printf "%s %.2f %s\n", e, u + s, p }'
 }
 
+# One page each way; they print what measure prints.
 sane() {  # profile height_mm
-    LD_LIBRARY_PATH="$build/tests/sane/as-libsane" SANE_CONFIG_DIR="$work" \
+    measure env LD_LIBRARY_PATH="$build/tests/sane/as-libsane" SANE_CONFIG_DIR="$work" \
         "$scanimage" -d "tarnwick:sim:$1" --format=pnm --mode Color --resolution 600 -x 210 -y "$2" -o "$work/sane.pnm"
 }
 
 direct() {  # profile height_mm
-    "$tarnscan" -d "$1" --format pnm --mode Color --resolution 600 -x 210 -y "$2" -o "$work/tarnscan.pnm"
+    measure "$tarnscan" -d "$1" --format pnm --mode Color --resolution 600 -x 210 -y "$2" -o "$work/tarnscan.pnm"
 }
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b > 0 ? a / b : 0 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
@@ -44,8 +45,8 @@ for engine in esc-b8 fs-b8; do
     # Interleaved, so that a change in the machine's load hits both alike.
     i=0
     while [ "$i" -lt "$runs" ]; do
-        measure sane "$profile" 297 >> "$work/sane.runs"
-        measure direct "$profile" 297 >> "$work/direct.runs"
+        sane "$profile" 297 >> "$work/sane.runs"
+        direct "$profile" 297 >> "$work/direct.runs"
         i=$((i + 1))
     done
     sane_elapsed=$(cut -d' ' -f1 "$work/sane.runs" | median)
@@ -53,7 +54,7 @@ for engine in esc-b8 fs-b8; do
     direct_elapsed=$(cut -d' ' -f1 "$work/direct.runs" | median)
     direct_cpu=$(cut -d' ' -f2 "$work/direct.runs" | median)
     sane_peak=$(cut -d' ' -f3 "$work/sane.runs" | median)
-    set -- $(measure sane "$engine,area=8.5x23.4" 594)
+    set -- $(sane "$engine,area=8.5x23.4" 594)
     tall_peak=$3
     printf '%-7s A4 600 dpi colour (%d MB): scanimage %ss (cpu %ss), tarnscan %ss (cpu %ss), ratio %s elapsed, %s cpu\n' \
         "$engine" $(($(wc -c < "$work/tarnscan.pnm") / 1000000)) "$sane_elapsed" "$sane_cpu" "$direct_elapsed" "$direct_cpu" \
