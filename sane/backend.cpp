@@ -2,10 +2,7 @@
 
 namespace tarnwick::sane {
 
-Backend::Backend(BackendConfig config, LibraryPaths paths) : config_(std::move(config)), paths_(std::move(paths)) {
-    names_.reserve(config_.devices.size());
-    devices_.reserve(config_.devices.size());
-}
+Backend::Backend(BackendConfig config, LibraryPaths paths) : config_(std::move(config)), paths_(std::move(paths)) {}
 
 const SANE_Device** Backend::Devices(bool prefixed) {
     names_.clear();

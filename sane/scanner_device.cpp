@@ -99,10 +99,12 @@ SANE_Status ScannerDevice::Control(SANE_Int option, SANE_Action action, void* va
     switch (action) {
         case SANE_ACTION_GET_VALUE: return options_->Get(option, value);
         case SANE_ACTION_SET_VALUE: return options_->Set(option, value, info);
-        case SANE_ACTION_SET_AUTO: break;
+        case SANE_ACTION_SET_AUTO:
+            // No option has an automatic value.
+            return options_->Descriptor(option) == nullptr ? SANE_STATUS_INVAL : SANE_STATUS_UNSUPPORTED;
     }
-    // No option has an automatic value.
-    return options_->Descriptor(option) == nullptr ? SANE_STATUS_INVAL : SANE_STATUS_UNSUPPORTED;
+    // Not an action the standard has.
+    return SANE_STATUS_INVAL;
 }
 
 SANE_Status ScannerDevice::GetParameters(SANE_Parameters& parameters) const {

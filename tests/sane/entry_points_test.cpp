@@ -133,6 +133,16 @@ TEST_F(SaneEntryPoints, BadCallsGetAStatusNotACrash) {
     EXPECT_EQ(sane_control_option(handle, kResolution, SANE_ACTION_SET_AUTO, nullptr, nullptr),
               SANE_STATUS_UNSUPPORTED);
     EXPECT_EQ(sane_control_option(handle, 999, SANE_ACTION_SET_AUTO, nullptr, nullptr), SANE_STATUS_INVAL);
+    EXPECT_EQ(sane_control_option(handle, kResolution, static_cast<SANE_Action>(7), &value, nullptr),
+              SANE_STATUS_INVAL);
+    // A string option given a number, a number option given a string: refused, nothing changed.
+    SANE_Word number = 300;
+    EXPECT_EQ(sane_control_option(handle, kMode, SANE_ACTION_SET_VALUE, &number, nullptr), SANE_STATUS_INVAL);
+    char text[] = "Color";
+    EXPECT_EQ(sane_control_option(handle, kResolution, SANE_ACTION_SET_VALUE, text, nullptr), SANE_STATUS_INVAL);
+    SANE_Word resolution = 0;
+    EXPECT_EQ(sane_control_option(handle, kResolution, SANE_ACTION_GET_VALUE, &resolution, nullptr), SANE_STATUS_GOOD);
+    EXPECT_EQ(resolution, 300);
     EXPECT_EQ(sane_set_io_mode(handle, SANE_TRUE), SANE_STATUS_UNSUPPORTED);
     EXPECT_EQ(sane_set_io_mode(handle, SANE_FALSE), SANE_STATUS_GOOD);
     SANE_Int fd = -1;
