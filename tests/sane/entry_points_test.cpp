@@ -1,5 +1,6 @@
 // The backend as a frontend sees it: its exported entry points, the real driver and the
 // simulated scanner under them.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -19,6 +20,16 @@ extern "C" SANE_Status sane_tarnwick_get_devices(const SANE_Device*** device_lis
 
 namespace tarnwick::sane {
 namespace {
+
+// What the host has written to the simulated scanner since the device was opened (the
+// simulator's TessportSimCallCount, in the port library the backend loaded for everyone).
+std::uint32_t WritesToScanner() {
+    using CallCount = std::uint32_t (*)(int);
+    const auto count = reinterpret_cast<CallCount>(dlsym(RTLD_DEFAULT, "TessportSimCallCount"));
+    EXPECT_NE(count, nullptr);
+    constexpr int kWrites = 1;  // TESSPORT_SIM_WRITE
+    return count != nullptr ? count(kWrites) : 0;
+}
 
 class SaneEntryPoints : public testing::Test {
 protected:
@@ -58,6 +69,17 @@ protected:
         ASSERT_EQ(sane_control_option(handle, kResolution, SANE_ACTION_SET_VALUE, &value, nullptr), SANE_STATUS_GOOD);
         ASSERT_EQ(sane_control_option(handle, kMode, SANE_ACTION_SET_VALUE, const_cast<char*>(mode), nullptr),
                   SANE_STATUS_GOOD);
+    }
+
+    // 2 x 1 in at 300 dpi in colour: 540 kB, more than one transfer from the driver.
+    static void LargerWindow(SANE_Handle handle) {
+        SmallWindow(handle, "Color");
+        SANE_Word value = 300;
+        ASSERT_EQ(sane_control_option(handle, kResolution, SANE_ACTION_SET_VALUE, &value, nullptr), SANE_STATUS_GOOD);
+        value = SANE_FIX(50.8);
+        ASSERT_EQ(sane_control_option(handle, kBottomRightX, SANE_ACTION_SET_VALUE, &value, nullptr), SANE_STATUS_GOOD);
+        value = SANE_FIX(25.4);
+        ASSERT_EQ(sane_control_option(handle, kBottomRightY, SANE_ACTION_SET_VALUE, &value, nullptr), SANE_STATUS_GOOD);
     }
 
     // Reads until the end of the frame in pieces of `piece` bytes; the bytes read.
@@ -102,6 +124,10 @@ TEST_F(SaneEntryPoints, OneDeviceOpenAtATime) {
     EXPECT_EQ(sane_open("tarnwick:sim:esc-b8", &second), SANE_STATUS_DEVICE_BUSY);
     EXPECT_EQ(second, nullptr);
     sane_close(first);
+    // An empty name opens the first device.
+    SANE_Handle any = OpenDevice("");
+    EXPECT_EQ(sane_get_option_descriptor(any, kResolution)->constraint.range->max, 1200);
+    sane_close(any);
     // Another profile after the close: the driver was unloaded and meets the new scanner.
     SANE_Handle b3 = OpenDevice("sim:esc-b3");
     ASSERT_NE(b3, nullptr);
@@ -191,20 +217,24 @@ TEST_F(SaneEntryPoints, AFrameInEveryModeHasTheAnnouncedSize) {
 
 TEST_F(SaneEntryPoints, CancelInMidFrameLeavesTheScannerReady) {
     SANE_Handle handle = OpenDevice("sim:esc-b8");
-    SmallWindow(handle, "Gray");
+    LargerWindow(handle);
     ASSERT_EQ(sane_start(handle), SANE_STATUS_GOOD);
     SANE_Status end = SANE_STATUS_GOOD;
     std::vector<SANE_Byte> buffer(512);
     SANE_Int length = 0;
     ASSERT_EQ(sane_read(handle, buffer.data(), 512, &length), SANE_STATUS_GOOD);
+    const std::uint32_t writes = WritesToScanner();
     sane_cancel(handle);
+    // sane_cancel itself only marks the page (it may run in a signal handler).
+    EXPECT_EQ(WritesToScanner(), writes);
     EXPECT_EQ(sane_read(handle, buffer.data(), 512, &length), SANE_STATUS_CANCELLED);
     EXPECT_EQ(length, 0);
+    EXPECT_GT(WritesToScanner(), writes) << "the driver told the scanner to cancel";
     // The next frame is whole, and the same as a frame never interrupted.
     ASSERT_EQ(sane_start(handle), SANE_STATUS_GOOD);
     const std::vector<SANE_Byte> first = ReadFrame(handle, 4096, end);
     EXPECT_EQ(end, SANE_STATUS_EOF);
-    EXPECT_EQ(first.size(), 100u * 50u);
+    EXPECT_EQ(first.size(), 600u * 300u * 3u);
     // A cancel before any read, then a start: the page in progress is ended first.
     ASSERT_EQ(sane_start(handle), SANE_STATUS_GOOD);
     sane_cancel(handle);
@@ -241,14 +271,7 @@ TEST_F(SaneEntryPoints, AJamAndALostLinkEndThePageWithTheirStatus) {
     for (const Case& c : table) {
         SANE_Handle handle = OpenDevice(c.device);
         ASSERT_NE(handle, nullptr);
-        // 300 dpi over 2 x 1 in: more than one data block.
-        SmallWindow(handle, "Color");
-        SANE_Word value = 300;
-        sane_control_option(handle, kResolution, SANE_ACTION_SET_VALUE, &value, nullptr);
-        value = SANE_FIX(50.8);
-        sane_control_option(handle, kBottomRightX, SANE_ACTION_SET_VALUE, &value, nullptr);
-        value = SANE_FIX(25.4);
-        sane_control_option(handle, kBottomRightY, SANE_ACTION_SET_VALUE, &value, nullptr);
+        LargerWindow(handle);
         ASSERT_EQ(sane_control_option(handle, kSource, SANE_ACTION_SET_VALUE, const_cast<char*>(c.source), nullptr),
                   SANE_STATUS_GOOD);
         SANE_Status end = sane_start(handle);
