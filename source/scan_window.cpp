@@ -46,7 +46,10 @@ bool FitSpan(std::optional<double> start, std::optional<double> length, std::uin
     }
     span.startPixels = startPixels;
     span.lengthPixels = endPixels - startPixels;
-    span.startHundredths = static_cast<std::uint32_t>(std::lround(startMm * 100 / kMillimetresPerInch));
+    // The FS engine turns the origin back into pixels at the scan resolution, truncating: an
+    // origin rounded up would start below the pixel start, and a window that ends at the area's
+    // edge would reach past it (the scanner refuses such a window).
+    span.startHundredths = static_cast<std::uint32_t>(std::uint64_t{startPixels} * 100 / dpi);
     return true;
 }
 

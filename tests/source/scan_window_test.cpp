@@ -41,7 +41,11 @@ INSTANTIATE_TEST_SUITE_P(
         // A width past the right edge is cut there.
         WindowCase{"CutAtRightEdge", {200.0, std::nullopt, 100.0, 10.0}, 100, {787, 0, 63, 39, 787, 0}},
         // Only a left edge: to the area's edges.
-        WindowCase{"LeftEdgeOnly", {107.95, std::nullopt, std::nullopt, std::nullopt}, 200, {850, 0, 850, 2340, 425, 0}}),
+        WindowCase{"LeftEdgeOnly", {107.95, std::nullopt, std::nullopt, std::nullopt}, 200, {850, 0, 850, 2340, 425, 0}},
+        // The origin in hundredths never lies past the pixel start (3308 at 300 dpi is 11.0267 in):
+        // 11.03 in would put the window's last rows past the area's edge.
+        WindowCase{"OriginNotPastThePixelStart", {180.5, 280.1, std::nullopt, std::nullopt}, 300,
+                   {2132, 3308, 418, 202, 710, 1102}}),
     [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
 
 struct RefusedWindowCase {
