@@ -37,6 +37,7 @@ protected:
         directory_ = std::filesystem::temp_directory_path() / ("tarnwick_sane_entry_" + std::to_string(getpid()));
         std::filesystem::create_directories(directory_);
         std::ofstream(directory_ / "tarnwick.conf") << "sim esc-b8\n"
+                                                       "sim fs-b8\n"
                                                        "sim esc-b8,adf,sheets=2\n"
                                                        "sim esc-b3\n"
                                                        "sim esc-b8,adf,sheets=2,adf-status=0x04\n"
@@ -107,7 +108,8 @@ TEST_F(SaneEntryPoints, DevicesAreListedUnderBothNames) {
     ASSERT_EQ(sane_get_devices(&devices, SANE_FALSE), SANE_STATUS_GOOD);
     std::vector<std::string> names;
     for (; *devices != nullptr; ++devices) names.emplace_back((*devices)->name);
-    EXPECT_EQ(names, (std::vector<std::string>{"tarnwick:sim:esc-b8", "tarnwick:sim:esc-b8,adf,sheets=2",
+    EXPECT_EQ(names, (std::vector<std::string>{"tarnwick:sim:esc-b8", "tarnwick:sim:fs-b8",
+                                               "tarnwick:sim:esc-b8,adf,sheets=2",
                                                "tarnwick:sim:esc-b3", "tarnwick:sim:esc-b8,adf,sheets=2,adf-status=0x04",
                                                "tarnwick:sim:esc-b8,disconnect=2",
                                                "tarnwick:port:/nonexistent/libtessport.so"}));
@@ -213,6 +215,47 @@ TEST_F(SaneEntryPoints, AFrameInEveryModeHasTheAnnouncedSize) {
         sane_cancel(handle);
     }
     sane_close(handle);
+}
+
+TEST_F(SaneEntryPoints, ParametersBeforeTheStartAreTheFramesOnBothEngines) {
+    struct Window {
+        double left, top, right, bottom;  // mm
+        SANE_Word dpi;
+        SANE_Bool mirror;
+    };
+    const Window windows[] = {{3.3, 7.9, 47.1, 20.2, 150, SANE_FALSE},
+                              {0, 0, 33.3, 11.1, 97, SANE_TRUE},
+                              {180.5, 280.1, 215.9, 297.18, 300, SANE_TRUE}};
+    const char* modes[] = {"Lineart", "Gray", "Color"};
+    for (const char* device : {"sim:esc-b8", "sim:fs-b8"}) {
+        SANE_Handle handle = OpenDevice(device);
+        for (const Window& w : windows) {
+            for (const char* mode : modes) {
+                ASSERT_EQ(sane_control_option(handle, kMode, SANE_ACTION_SET_VALUE, const_cast<char*>(mode), nullptr),
+                          SANE_STATUS_GOOD);
+                SANE_Word values[] = {SANE_FIX(w.left), SANE_FIX(w.top), SANE_FIX(w.right), SANE_FIX(w.bottom)};
+                const SANE_Int indexes[] = {kTopLeftX, kTopLeftY, kBottomRightX, kBottomRightY};
+                for (int i = 0; i < 4; ++i) sane_control_option(handle, indexes[i], SANE_ACTION_SET_VALUE, &values[i], nullptr);
+                SANE_Word dpi = w.dpi;
+                SANE_Word mirror = w.mirror;
+                sane_control_option(handle, kResolution, SANE_ACTION_SET_VALUE, &dpi, nullptr);
+                sane_control_option(handle, kMirror, SANE_ACTION_SET_VALUE, &mirror, nullptr);
+                SANE_Parameters before{};
+                ASSERT_EQ(sane_get_parameters(handle, &before), SANE_STATUS_GOOD);
+                ASSERT_EQ(sane_start(handle), SANE_STATUS_GOOD) << device << " " << mode;
+                SANE_Parameters during{};
+                ASSERT_EQ(sane_get_parameters(handle, &during), SANE_STATUS_GOOD);
+                EXPECT_EQ(std::memcmp(&before, &during, sizeof before), 0)
+                    << device << " " << mode << " " << w.left << ".." << w.right << " at " << w.dpi << ": "
+                    << before.pixels_per_line << "x" << before.lines << " announced, " << during.pixels_per_line << "x"
+                    << during.lines << " delivered";
+                SANE_Status end = SANE_STATUS_GOOD;
+                EXPECT_EQ(ReadFrame(handle, 65536, end).size(), std::size_t(during.bytes_per_line) * during.lines);
+                EXPECT_EQ(end, SANE_STATUS_EOF);
+            }
+        }
+        sane_close(handle);
+    }
 }
 
 TEST_F(SaneEntryPoints, CancelInMidFrameLeavesTheScannerReady) {
