@@ -3,6 +3,7 @@
 // "tarnwick:" prefix to device names itself. No exception leaves them.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "backend.h"
@@ -26,6 +27,16 @@ constexpr SANE_Int kBuild = 1;
 // Plain pointer: a frontend that never calls sane_exit must not have the driver closed by a
 // static destructor after the driver's own unload.
 Backend* g_backend = nullptr;
+
+// A frontend in C may pass any int for an enumeration; reading a value the enumeration does not
+// list as the enumeration would be undefined, so its code is taken as the int it is.
+template <typename Enum>
+int CodeOf(const Enum& value) {
+    static_assert(sizeof(Enum) == sizeof(int));
+    int code;
+    std::memcpy(&code, &value, sizeof code);
+    return code;
+}
 
 template <typename Call>
 SANE_Status Guarded(Call&& call) noexcept {
@@ -91,7 +102,7 @@ void Cancel(SANE_Handle handle) noexcept {
     if (ScannerDevice* device = g_backend != nullptr ? g_backend->Find(handle) : nullptr) device->RequestCancel();
 }
 
-SANE_String_Const StatusText(SANE_Status status) noexcept {
+SANE_String_Const StatusText(int status) noexcept {
     switch (status) {
         case SANE_STATUS_GOOD: return "Success";
         case SANE_STATUS_UNSUPPORTED: return "Operation not supported";
@@ -145,7 +156,7 @@ TARNWICK_SANE_ENTRY(const SANE_Option_Descriptor*, get_option_descriptor, (SANE_
 
 TARNWICK_SANE_ENTRY(SANE_Status, control_option,
                     (SANE_Handle handle, SANE_Int option, SANE_Action action, void* value, SANE_Int* info)) {
-    return WithDevice(handle, [&](ScannerDevice& device) { return device.Control(option, action, value, info); });
+    return WithDevice(handle, [&](ScannerDevice& device) { return device.Control(option, CodeOf(action), value, info); });
 }
 
 TARNWICK_SANE_ENTRY(SANE_Status, get_parameters, (SANE_Handle handle, SANE_Parameters* params)) {
@@ -178,4 +189,4 @@ TARNWICK_SANE_ENTRY(SANE_Status, get_select_fd, (SANE_Handle handle, SANE_Int*))
     return WithDevice(handle, [&](ScannerDevice&) { return SANE_STATUS_UNSUPPORTED; });
 }
 
-TARNWICK_SANE_ENTRY(SANE_String_Const, strstatus, (SANE_Status status)) { return StatusText(status); }
+TARNWICK_SANE_ENTRY(SANE_String_Const, strstatus, (SANE_Status status)) { return StatusText(CodeOf(status)); }

@@ -93,7 +93,7 @@ SANE_Status ScannerDevice::FailureStatus() const {
     return status == SANE_STATUS_GOOD ? SANE_STATUS_IO_ERROR : status;
 }
 
-SANE_Status ScannerDevice::Control(SANE_Int option, SANE_Action action, void* value, SANE_Int* info) {
+SANE_Status ScannerDevice::Control(SANE_Int option, int action, void* value, SANE_Int* info) {
     // Settings stay as they are while a page is handed out.
     if (page_ && action != SANE_ACTION_GET_VALUE) return SANE_STATUS_DEVICE_BUSY;
     switch (action) {

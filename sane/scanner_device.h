@@ -34,7 +34,8 @@ public:
     ScannerDevice& operator=(const ScannerDevice&) = delete;
 
     const SANE_Option_Descriptor* Descriptor(SANE_Int option) const { return options_->Descriptor(option); }
-    SANE_Status Control(SANE_Int option, SANE_Action action, void* value, SANE_Int* info);
+    // `action`: a SANE_Action code, checked here.
+    SANE_Status Control(SANE_Int option, int action, void* value, SANE_Int* info);
     SANE_Status GetParameters(SANE_Parameters& parameters) const;
     SANE_Status Start();
     SANE_Status Read(SANE_Byte* data, SANE_Int maxLength, SANE_Int& length);

@@ -161,8 +161,12 @@ TEST_F(SaneEntryPoints, BadCallsGetAStatusNotACrash) {
     EXPECT_EQ(sane_control_option(handle, kResolution, SANE_ACTION_SET_AUTO, nullptr, nullptr),
               SANE_STATUS_UNSUPPORTED);
     EXPECT_EQ(sane_control_option(handle, 999, SANE_ACTION_SET_AUTO, nullptr, nullptr), SANE_STATUS_INVAL);
-    EXPECT_EQ(sane_control_option(handle, kResolution, static_cast<SANE_Action>(7), &value, nullptr),
+    // An action or a status the standard lacks, passed as a C frontend passes them: as an int.
+    using ControlByCode = SANE_Status (*)(SANE_Handle, SANE_Int, int, void*, SANE_Int*);
+    using TextByCode = SANE_String_Const (*)(int);
+    EXPECT_EQ(reinterpret_cast<ControlByCode>(&sane_control_option)(handle, kResolution, 7, &value, nullptr),
               SANE_STATUS_INVAL);
+    EXPECT_STREQ(reinterpret_cast<TextByCode>(&sane_strstatus)(99), "Unknown status");
     // A string option given a number, a number option given a string: refused, nothing changed.
     SANE_Word number = 300;
     EXPECT_EQ(sane_control_option(handle, kMode, SANE_ACTION_SET_VALUE, &number, nullptr), SANE_STATUS_INVAL);
