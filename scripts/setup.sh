@@ -33,7 +33,8 @@ fi
 frontend=build/sane-frontend
 if [ ! -x "$frontend/usr/bin/scanimage" ]; then
   mkdir -p "$frontend/deb"
-  (cd "$frontend/deb" && apt-get download -qq sane-utils)
+  # A machine set up before has no fresh package lists: fetch them when the download fails.
+  (cd "$frontend/deb" && { apt-get download -qq sane-utils || { apt-get update -qq && apt-get download -qq sane-utils; }; })
   dpkg-deb -x "$frontend"/deb/sane-utils_*.deb "$frontend"
   rm -rf "$frontend/deb"
 fi
