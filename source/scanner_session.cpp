@@ -19,12 +19,47 @@ constexpr std::uint32_t kStatusOk = 1;
 // Bytes asked for per PMAcquireImage call: a few rows, never the page.
 constexpr std::size_t kTransferBytes = 256 * 1024;
 constexpr double kMillimetresPerInch = 25.4;
+constexpr std::uint16_t kEscEngineKind = 2;
 constexpr std::uint16_t kFsEngineKind = 3;
 constexpr std::int32_t kFocusFailed = -100;
+constexpr std::uint32_t kFocusCommandLevel = 8;
+// PMGetOptionStatus: which = 2 asks for the scanner itself; 7 means the status request failed.
+constexpr std::uint32_t kScannerStatus = 2;
+constexpr std::int32_t kStatusRequestFailed = 7;
+constexpr std::int32_t kFirstOptionUnitError = 13;
+constexpr std::int32_t kLastOptionUnitError = 15;
 
 }  // namespace
 
-std::string ScannerSession::DriverError() const { return DescribeDriverError(api_.getScanError()); }
+ScannerSession::ScannerSession(const DriverApi& api) : api_(api) {
+    // A scanner that does not report an option unit (level 1 has no command for it) leaves the
+    // field as the caller set it.
+    record_.optionKind = TARNWICK_OPTION_NONE;
+}
+
+std::string ScannerSession::FailureReason() const {
+    const std::int32_t code = api_.getScanError();
+    const std::int32_t scanner = api_.getOptionStatus(kScannerStatus);
+    // A status request that fails after the scanner was opened: the link is gone.
+    if (scanner == kStatusRequestFailed) {
+        return "the connection to the scanner was lost; driver " + DescribeDriverError(code);
+    }
+    if (code == 0) {
+        // No code of the driver's own: what the scanner says of itself, if anything.
+        if (scanner == 0) return PlainCause(0, false);
+        return std::string(PlainCause(scanner, false)) + "; scanner status " + DescribeDriverError(scanner);
+    }
+    const bool feeder = record_.optionKind == TARNWICK_OPTION_ADF;
+    if (optionUnitSelected_) {
+        // A generic code may hide the option unit's own detail.
+        const std::int32_t unit = api_.getOptionStatus(record_.optionKind);
+        if (unit >= kFirstOptionUnitError && unit <= kLastOptionUnitError) {
+            return std::string(PlainCause(unit, feeder)) + "; driver " + DescribeDriverError(code) + ", option unit status " +
+                   DescribeDriverError(unit);
+        }
+    }
+    return std::string(PlainCause(code, feeder)) + "; driver " + DescribeDriverError(code);
+}
 
 bool ScannerSession::Open(std::string& error) {
     if (api_.openScanner(&record_) != 0) return true;
@@ -33,7 +68,8 @@ bool ScannerSession::Open(std::string& error) {
         // The driver loads inert when the port reports the scanner not ready.
         error = "the scanner is not ready: it does not answer (is it switched on and connected?)";
     } else {
-        error = "cannot open the scanner: " + DescribeDriverError(code) + " (is it switched on and connected?)";
+        error = std::string("cannot open the scanner (is it switched on and connected?): ") + PlainCause(code, false) +
+                "; driver " + DescribeDriverError(code);
     }
     return false;
 }
@@ -51,7 +87,7 @@ bool ScannerSession::SelectSource(ScanSource source, std::string& error) {
     // Scanners without an option unit have nothing to switch.
     if (kind == TARNWICK_OPTION_NONE) return true;
     if (api_.enableOption(AreaSelectFor(source)) == 0) {
-        error = "the scanner refused to switch the option unit: " + DriverError();
+        error = "the scanner refused to switch the option unit: " + FailureReason();
         return false;
     }
     return true;
@@ -68,15 +104,28 @@ bool ScannerSession::Prepare(const ScanSettings& settings, std::string& error) {
     if (!ComputeScanWindow(settings.area, SourceArea(record_, settings.source), settings.resolution, window, error)) {
         return false;
     }
+    askedWidth_ = window.widthPixels;
+    droppedPixels_ = 0;
+    // The ESC engine scans a mirrored window from its right edge and handles that itself.
+    if (record_.engineKind == kEscEngineKind && !settings.mirror) {
+        droppedPixels_ = WidenNarrowWindowAtEdge(window, SourceArea(record_, settings.source), settings.resolution);
+    }
     ApplyScanSettings(settings, window, record_);
+    optionUnitSelected_ = settings.source != ScanSource::Flatbed;
     kind_ = PixelKindFor(settings.mode);
     return true;
 }
 
+bool ScannerSession::HasFocusControl() const { return record_.commandLevel == kFocusCommandLevel; }
+
 bool ScannerSession::Focus(const FocusRequest& request, std::int32_t& position, std::string& error) {
+    if (!HasFocusControl()) {
+        error = "this scanner has no focus control";
+        return false;
+    }
     position = api_.setFocus(request.automatic ? 1 : 0, request.position);
     if (position == kFocusFailed) {
-        error = "focusing failed";
+        error = "focusing failed: " + FailureReason();
         return false;
     }
     return true;
@@ -113,12 +162,14 @@ PageOutcome ScannerSession::ScanPage(PageSink& sink, PMProgressCallback progress
     AcquireInfo info{};
     api_.initAcquire(kLayoutTopDownScannerOrder, progress, &info);
     if (info.status != kStatusOk) {
-        error = "the scanner refused the page settings: " + DriverError();
+        error = "the scanner refused the page settings: " + FailureReason();
         return PageOutcome::ScanFailed;
     }
-    const ImageFormat format{info.pixelsPerLine, info.imageLines, kind_, record_.resolution};
+    const std::uint32_t width = droppedPixels_ != 0 ? askedWidth_ : info.pixelsPerLine;
+    const ImageFormat format{width, info.imageLines, kind_, record_.resolution};
     const std::size_t bytesPerLine = info.bytesPerLine;
-    if (bytesPerLine < RowBytes(format) || format.height == 0) {
+    const bool narrowFits = droppedPixels_ == 0 || info.pixelsPerLine >= droppedPixels_ + askedWidth_;
+    if (bytesPerLine < RowBytes(format) || format.height == 0 || !narrowFits) {
         error = "the driver announced a page it cannot deliver (" + std::to_string(bytesPerLine) +
                 " bytes per line, " + std::to_string(format.height) + " lines)";
         return PageOutcome::ScanFailed;
@@ -129,6 +180,7 @@ PageOutcome ScannerSession::ScanPage(PageSink& sink, PMProgressCallback progress
     }
     const std::size_t linesPerCall = std::clamp<std::size_t>(kTransferBytes / bytesPerLine, 1, 0xFFFF);
     std::vector<std::uint8_t> buffer(linesPerCall * bytesPerLine);
+    std::vector<std::uint8_t> narrowRow(droppedPixels_ != 0 ? RowBytes(format) : 0);
     info.status = kUseStandardBlockBuffer;
     std::uint32_t rowsDone = 0;
     bool scanStarted = false;
@@ -142,13 +194,18 @@ PageOutcome ScannerSession::ScanPage(PageSink& sink, PMProgressCallback progress
         api_.acquireImage(buffer.data(), static_cast<std::uint32_t>(buffer.size()), &info);
         if (info.status != kStatusOk) {
             error = "the scan failed after " + std::to_string(rowsDone) + " of " + std::to_string(format.height) +
-                    " lines: " + DriverError();
+                    " lines: " + FailureReason();
             return PageOutcome::ScanFailed;
         }
         const std::uint32_t rows =
             std::min({info.linesDelivered, static_cast<std::uint32_t>(linesPerCall), format.height - rowsDone});
         for (std::uint32_t i = 0; i < rows; ++i) {
-            if (!sink.WriteRow(buffer.data() + i * bytesPerLine)) {
+            const std::uint8_t* row = buffer.data() + i * bytesPerLine;
+            if (droppedPixels_ != 0) {
+                CopyPixelsFrom(row, bytesPerLine, droppedPixels_, format, narrowRow.data());
+                row = narrowRow.data();
+            }
+            if (!sink.WriteRow(row)) {
                 error = sink.Error();
                 api_.abortScan();
                 return PageOutcome::WriteFailed;
