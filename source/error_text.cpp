@@ -38,6 +38,30 @@ const char* DriverErrorMeaning(std::int32_t code) {
     return "unknown error";
 }
 
+const char* PlainCause(std::int32_t code, bool feeder) {
+    switch (code) {
+        case 0: return "the driver gave no reason (it reports no error code)";
+        case 1: return "the scanner did not identify itself, or sent an empty line";
+        case 4: return "the scanner sent no image data";
+        case 7: return "the scanner does not answer";
+        case 8: return "the driver is out of memory";
+        case 9: return "the image data did not arrive";
+        case 10: return "the driver does not support this scanner's command level";
+        case 13:
+        case 14:
+        case 15:
+            return feeder ? "the document feeder reports a fault: a jammed or misfed sheet, or an open cover"
+                          : "the transparency unit reports a fault: is its lamp or cover in place?";
+        case 16:
+        case 34:
+        case 35: return "the scan area is too large for the scanner at this resolution";
+        case 22: return "the scanner refused the settings or reported a device error";
+        case 31: return "the scanner is not ready";
+        default: break;
+    }
+    return "the driver reported an error it does not explain";
+}
+
 std::string DescribeDriverError(std::int32_t code) {
     return "error " + std::to_string(code) + " (" + DriverErrorMeaning(code) + ")";
 }

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "error_text.h"
-
 namespace tarnwick::source {
 
 namespace {
@@ -22,18 +20,21 @@ constexpr std::size_t kTransferBytes = 256 * 1024;
 bool PageReader::Begin(PMProgressCallback progress, std::string& error) {
     api_.initAcquire(kLayoutTopDownScannerOrder, progress, &info_);
     if (info_.status != kStatusOk) {
-        error = "the scanner refused the page settings: " + DescribeDriverError(api_.getScanError());
+        error = "the scanner refused the page settings: " + failureReason_();
         return false;
     }
-    format_ = {info_.pixelsPerLine, info_.imageLines, kind_, dpi_};
+    const bool narrow = request_.droppedPixels != 0;
+    format_ = {narrow ? request_.askedWidth : info_.pixelsPerLine, info_.imageLines, request_.kind, request_.dpi};
     bytesPerLine_ = info_.bytesPerLine;
-    if (bytesPerLine_ < RowBytes(format_) || format_.height == 0) {
+    const bool narrowFits = !narrow || info_.pixelsPerLine >= request_.droppedPixels + request_.askedWidth;
+    if (bytesPerLine_ < RowBytes(format_) || format_.height == 0 || !narrowFits) {
         error = "the driver announced a page it cannot deliver (" + std::to_string(bytesPerLine_) +
                 " bytes per line, " + std::to_string(format_.height) + " lines)";
         return false;
     }
     linesPerCall_ = std::clamp<std::size_t>(kTransferBytes / bytesPerLine_, 1, 0xFFFF);
     buffer_.resize(linesPerCall_ * bytesPerLine_);
+    narrowRow_.resize(narrow ? RowBytes(format_) : 0);
     info_.status = kUseStandardBlockBuffer;
     return true;
 }
@@ -43,7 +44,7 @@ PageReader::Result PageReader::Fetch(std::string& error) {
     api_.acquireImage(buffer_.data(), static_cast<std::uint32_t>(buffer_.size()), &info_);
     if (info_.status != kStatusOk) {
         error = "the scan failed after " + std::to_string(rowsFetched_) + " of " + std::to_string(format_.height) +
-                " lines: " + DescribeDriverError(api_.getScanError());
+                " lines: " + failureReason_();
         return Result::Failed;
     }
     rowsInBuffer_ = std::min({info_.linesDelivered, static_cast<std::uint32_t>(linesPerCall_),
@@ -79,6 +80,10 @@ PageReader::Result PageReader::NextRow(const std::uint8_t*& row, std::string& er
     }
     row = buffer_.data() + std::size_t{nextInBuffer_} * bytesPerLine_;
     ++nextInBuffer_;
+    if (request_.droppedPixels != 0) {
+        CopyPixelsFrom(row, bytesPerLine_, request_.droppedPixels, format_, narrowRow_.data());
+        row = narrowRow_.data();
+    }
     return Result::Row;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,21 @@
 
 namespace tarnwick::source {
 
+// The page the record's settings ask for, as the session prepared it.
+struct PageRequest {
+    PixelKind kind = PixelKind::Rgb24;
+    std::uint32_t dpi = 0;
+    // A window the engine cannot take as asked is scanned wider: the pixels to drop at the start
+    // of each line (0: none), and the width asked for.
+    std::uint32_t droppedPixels = 0;
+    std::uint32_t askedWidth = 0;
+};
+
 class PageReader {
 public:
-    PageReader(const DriverApi& api, PixelKind kind, std::uint32_t dpi) : api_(api), kind_(kind), dpi_(dpi) {}
+    // `failureReason` says why the driver failed, for messages.
+    PageReader(const DriverApi& api, const PageRequest& request, std::function<std::string()> failureReason)
+        : api_(api), request_(request), failureReason_(std::move(failureReason)) {}
 
     // PMInitAcquire with the record's prepared settings. `progress` may be null.
     bool Begin(PMProgressCallback progress, std::string& error);
@@ -35,13 +48,14 @@ private:
     Result Fetch(std::string& error);
 
     const DriverApi& api_;
-    PixelKind kind_;
-    std::uint32_t dpi_;
+    PageRequest request_;
+    std::function<std::string()> failureReason_;
     AcquireInfo info_{};
     ImageFormat format_;
     std::size_t bytesPerLine_ = 0;
     std::size_t linesPerCall_ = 0;
     std::vector<std::uint8_t> buffer_;
+    std::vector<std::uint8_t> narrowRow_;  // a row without its dropped pixels
     std::uint32_t rowsFetched_ = 0;    // rows of the page the driver has delivered
     std::uint32_t rowsInBuffer_ = 0;   // of those, the rows of the last transfer
     std::uint32_t nextInBuffer_ = 0;   // the next of them to hand out

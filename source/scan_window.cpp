@@ -16,6 +16,20 @@ struct Span {
     std::uint32_t startHundredths = 0;
 };
 
+constexpr std::uint32_t kEscWindowStep = 8;
+
+// Whole pixels that lie inside the area at this resolution.
+std::uint32_t AreaPixels(std::uint32_t areaHundredths, std::uint16_t dpi) {
+    return static_cast<std::uint32_t>(std::uint64_t{areaHundredths} * dpi / 100);
+}
+
+// A pixel start in hundredths of an inch. The FS engine turns it back into pixels at the scan
+// resolution, truncating: an origin rounded up would start below the pixel start, and a window
+// that ends at the area's edge would reach past it (the scanner refuses such a window).
+std::uint32_t Hundredths(std::uint32_t pixels, std::uint16_t dpi) {
+    return static_cast<std::uint32_t>(std::uint64_t{pixels} * 100 / dpi);
+}
+
 std::string Millimetres(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f mm", value);
@@ -34,8 +48,7 @@ bool FitSpan(std::optional<double> start, std::optional<double> length, std::uin
         return false;
     }
     const double endMm = std::min(areaMm, startMm + length.value_or(areaMm));
-    // Whole pixels that lie inside the area at this resolution.
-    const auto areaPixels = static_cast<std::uint32_t>(std::uint64_t{areaHundredths} * dpi / 100);
+    const std::uint32_t areaPixels = AreaPixels(areaHundredths, dpi);
     const auto startPixels = static_cast<std::uint32_t>(std::lround(startMm * dpi / kMillimetresPerInch));
     const auto endPixels =
         std::min(areaPixels, static_cast<std::uint32_t>(std::lround(endMm * dpi / kMillimetresPerInch)));
@@ -46,10 +59,7 @@ bool FitSpan(std::optional<double> start, std::optional<double> length, std::uin
     }
     span.startPixels = startPixels;
     span.lengthPixels = endPixels - startPixels;
-    // The FS engine turns the origin back into pixels at the scan resolution, truncating: an
-    // origin rounded up would start below the pixel start, and a window that ends at the area's
-    // edge would reach past it (the scanner refuses such a window).
-    span.startHundredths = static_cast<std::uint32_t>(std::uint64_t{startPixels} * 100 / dpi);
+    span.startHundredths = Hundredths(startPixels, dpi);
     return true;
 }
 
@@ -68,6 +78,17 @@ bool ComputeScanWindow(const AreaRequest& request, AreaSize area, std::uint16_t 
     window.heightPixels = vertical.lengthPixels;
     window.top = vertical.startHundredths;
     return true;
+}
+
+std::uint32_t WidenNarrowWindowAtEdge(ScanWindow& window, AreaSize area, std::uint16_t dpi) {
+    const std::uint32_t areaPixels = AreaPixels(area.width, dpi);
+    if (areaPixels < kEscWindowStep || areaPixels - window.leftPixels >= kEscWindowStep) return 0;
+    const std::uint32_t left = areaPixels - kEscWindowStep;
+    const std::uint32_t dropped = window.leftPixels - left;
+    window.leftPixels = left;
+    window.widthPixels = kEscWindowStep;
+    window.left = Hundredths(left, dpi);
+    return dropped;
 }
 
 }  // namespace tarnwick::source

@@ -38,4 +38,11 @@ struct ScanWindow {
 bool ComputeScanWindow(const AreaRequest& request, AreaSize area, std::uint16_t dpi, ScanWindow& window,
                        std::string& error);
 
+// The ESC engine widens a window to a multiple of 8 pixels and refuses one that starts less than
+// 8 pixels before the area's right edge. Such a window is moved to be scanned 8 pixels wide,
+// ending at the edge; the result is how many pixels to drop at the start of each line (0 when
+// the window is left as it was). The FS engine places its window from the origin in hundredths
+// of an inch and is not helped by this.
+std::uint32_t WidenNarrowWindowAtEdge(ScanWindow& window, AreaSize area, std::uint16_t dpi);
+
 }  // namespace tarnwick::source

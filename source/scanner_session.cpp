@@ -9,12 +9,47 @@ namespace tarnwick::source {
 namespace {
 
 constexpr double kMillimetresPerInch = 25.4;
+constexpr std::uint16_t kEscEngineKind = 2;
 constexpr std::uint16_t kFsEngineKind = 3;
 constexpr std::int32_t kFocusFailed = -100;
+constexpr std::uint32_t kFocusCommandLevel = 8;
+// PMGetOptionStatus: which = 2 asks for the scanner itself; 7 means the status request failed.
+constexpr std::uint32_t kScannerStatus = 2;
+constexpr std::int32_t kStatusRequestFailed = 7;
+constexpr std::int32_t kFirstOptionUnitError = 13;
+constexpr std::int32_t kLastOptionUnitError = 15;
 
 }  // namespace
 
-std::string ScannerSession::DriverError() const { return DescribeDriverError(api_.getScanError()); }
+ScannerSession::ScannerSession(const DriverApi& api) : api_(api) {
+    // A scanner that does not report an option unit (level 1 has no command for it) leaves the
+    // field as the caller set it.
+    record_.optionKind = TARNWICK_OPTION_NONE;
+}
+
+std::string ScannerSession::FailureReason() const {
+    const std::int32_t code = api_.getScanError();
+    const std::int32_t scanner = api_.getOptionStatus(kScannerStatus);
+    // A status request that fails after the scanner was opened: the link is gone.
+    if (scanner == kStatusRequestFailed) {
+        return "the connection to the scanner was lost; driver " + DescribeDriverError(code);
+    }
+    if (code == 0) {
+        // No code of the driver's own: what the scanner says of itself, if anything.
+        if (scanner == 0) return PlainCause(0, false);
+        return std::string(PlainCause(scanner, false)) + "; scanner status " + DescribeDriverError(scanner);
+    }
+    const bool feeder = record_.optionKind == TARNWICK_OPTION_ADF;
+    if (optionUnitSelected_) {
+        // A generic code may hide the option unit's own detail.
+        const std::int32_t unit = api_.getOptionStatus(record_.optionKind);
+        if (unit >= kFirstOptionUnitError && unit <= kLastOptionUnitError) {
+            return std::string(PlainCause(unit, feeder)) + "; driver " + DescribeDriverError(code) + ", option unit status " +
+                   DescribeDriverError(unit);
+        }
+    }
+    return std::string(PlainCause(code, feeder)) + "; driver " + DescribeDriverError(code);
+}
 
 bool ScannerSession::Open(std::string& error) {
     if (api_.openScanner(&record_) != 0) return true;
@@ -23,7 +58,8 @@ bool ScannerSession::Open(std::string& error) {
         // The driver loads inert when the port reports the scanner not ready.
         error = "the scanner is not ready: it does not answer (is it switched on and connected?)";
     } else {
-        error = "cannot open the scanner: " + DescribeDriverError(code) + " (is it switched on and connected?)";
+        error = std::string("cannot open the scanner (is it switched on and connected?): ") + PlainCause(code, false) +
+                "; driver " + DescribeDriverError(code);
     }
     return false;
 }
@@ -41,7 +77,7 @@ bool ScannerSession::SelectSource(ScanSource source, std::string& error) {
     // Scanners without an option unit have nothing to switch.
     if (kind == TARNWICK_OPTION_NONE) return true;
     if (api_.enableOption(AreaSelectFor(source)) == 0) {
-        error = "the scanner refused to switch the option unit: " + DriverError();
+        error = "the scanner refused to switch the option unit: " + FailureReason();
         return false;
     }
     return true;
@@ -58,15 +94,28 @@ bool ScannerSession::Prepare(const ScanSettings& settings, std::string& error) {
     if (!ComputeScanWindow(settings.area, SourceArea(record_, settings.source), settings.resolution, window, error)) {
         return false;
     }
+    askedWidth_ = window.widthPixels;
+    droppedPixels_ = 0;
+    // The ESC engine scans a mirrored window from its right edge and handles that itself.
+    if (record_.engineKind == kEscEngineKind && !settings.mirror) {
+        droppedPixels_ = WidenNarrowWindowAtEdge(window, SourceArea(record_, settings.source), settings.resolution);
+    }
     ApplyScanSettings(settings, window, record_);
+    optionUnitSelected_ = settings.source != ScanSource::Flatbed;
     kind_ = PixelKindFor(settings.mode);
     return true;
 }
 
+bool ScannerSession::HasFocusControl() const { return record_.commandLevel == kFocusCommandLevel; }
+
 bool ScannerSession::Focus(const FocusRequest& request, std::int32_t& position, std::string& error) {
+    if (!HasFocusControl()) {
+        error = "this scanner has no focus control";
+        return false;
+    }
     position = api_.setFocus(request.automatic ? 1 : 0, request.position);
     if (position == kFocusFailed) {
-        error = "focusing failed";
+        error = "focusing failed: " + FailureReason();
         return false;
     }
     return true;

@@ -30,7 +30,7 @@ struct PaperSize {
 
 class ScannerSession {
 public:
-    explicit ScannerSession(const DriverApi& api) : api_(api) {}
+    explicit ScannerSession(const DriverApi& api);
 
     // PMOpenScanner. On failure `error` says what a person should know.
     bool Open(std::string& error);
@@ -40,7 +40,11 @@ public:
     // window and fills the record's settings.
     bool Prepare(const ScanSettings& settings, std::string& error);
 
-    // PMSetFocus with the prepared settings; `position` receives the focus position.
+    // Whether the scanner takes focus commands (command level 8 of either engine).
+    bool HasFocusControl() const;
+
+    // PMSetFocus with the prepared settings; `position` receives the focus position. Refused on a
+    // scanner without focus control, where the driver would only hand the position back.
     bool Focus(const FocusRequest& request, std::int32_t& position, std::string& error);
 
     // PMGetScanPaperSize for the source; false with a message when the scanner reports none.
@@ -54,13 +58,17 @@ public:
                          std::string& error);
 
     // A page with the prepared settings, pulled row by row (what ScanPage does for a sink).
-    PageReader Reader() const { return PageReader(api_, kind_, record_.resolution); }
+    PageReader Reader() const {
+        return PageReader(api_, {kind_, record_.resolution, droppedPixels_, askedWidth_},
+                          [this] { return FailureReason(); });
+    }
 
     bool Feed() { return api_.feed(0) != 0; }
     bool Eject() { return api_.eject(0) != 0; }
 
-    // "error N (meaning)" for the driver's current error code.
-    std::string DriverError() const;
+    // Why the last operation failed: a plain cause first (a lost link and an option unit's fault
+    // are asked of the scanner), then the driver's code and its meaning.
+    std::string FailureReason() const;
 
 private:
     bool SelectSource(ScanSource source, std::string& error);
@@ -68,6 +76,11 @@ private:
     const DriverApi& api_;
     ScannerRecord record_{};
     PixelKind kind_ = PixelKind::Rgb24;
+    bool optionUnitSelected_ = false;
+    // A window the engine cannot take as asked is scanned wider: the pixels to drop at the start
+    // of each line, and the width asked for.
+    std::uint32_t droppedPixels_ = 0;
+    std::uint32_t askedWidth_ = 0;
 };
 
 }  // namespace tarnwick::source

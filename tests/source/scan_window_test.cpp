@@ -72,5 +72,35 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedWindowCase{"LowerThanAPixel", {{}, {}, {}, 0.05}, 100, "height is less than one pixel"}),
     [](const ::testing::TestParamInfo<RefusedWindowCase>& info) { return std::string(info.param.name); });
 
+struct NarrowCase {
+    const char* name;
+    ScanWindow window;
+    std::uint32_t dropped;
+    ScanWindow expected;
+};
+
+class NarrowWindowAtEdge : public ::testing::TestWithParam<NarrowCase> {};
+
+// At 100 dpi the A4 flatbed is 850 pixels wide.
+TEST_P(NarrowWindowAtEdge, IsScannedEightPixelsWideEndingAtTheEdge) {
+    ScanWindow window = GetParam().window;
+    EXPECT_EQ(WidenNarrowWindowAtEdge(window, kA4Flatbed, 100), GetParam().dropped);
+    const ScanWindow& e = GetParam().expected;
+    EXPECT_EQ(window.leftPixels, e.leftPixels);
+    EXPECT_EQ(window.widthPixels, e.widthPixels);
+    EXPECT_EQ(window.left, e.left);
+    EXPECT_EQ(window.topPixels, e.topPixels);
+    EXPECT_EQ(window.heightPixels, e.heightPixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NarrowWindowAtEdge,
+    ::testing::Values(NarrowCase{"SevenToTheEdge", {843, 5, 7, 39, 843, 5}, 1, {842, 5, 8, 39, 842, 5}},
+                      NarrowCase{"OneShortOfTheEdge", {845, 0, 1, 9, 845, 0}, 3, {842, 0, 8, 9, 842, 0}},
+                      NarrowCase{"LastPixel", {849, 0, 1, 9, 849, 0}, 7, {842, 0, 8, 9, 842, 0}},
+                      NarrowCase{"EightFromTheEdgeStays", {842, 0, 8, 9, 842, 0}, 0, {842, 0, 8, 9, 842, 0}},
+                      NarrowCase{"WideStays", {0, 0, 850, 9, 0, 0}, 0, {0, 0, 850, 9, 0, 0}}),
+    [](const ::testing::TestParamInfo<NarrowCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace tarnwick::source

@@ -5,15 +5,13 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <thread>
 
 #include "tarnscan_process.h"
@@ -24,13 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kOldContents = "the user's own file\n";
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void WriteAll(const std::string& path, const std::string& contents) {
     std::ofstream(path, std::ios::binary) << contents;
@@ -90,8 +81,8 @@ const std::string& ReferencePage() {
         std::vector<std::string> arguments = kSmallPage;
         arguments.insert(arguments.end(), {"-o", directory.File("reference.pnm")});
         bool signalled = false;
-        RunTarnscanSignalled(arguments, "Scanning", {}, signalled);
-        return ReadAll(directory.File("reference.pnm"));
+        RunTarnscanSignalled(arguments, [](const std::string&) { return false; }, {}, signalled);
+        return ReadFile(directory.File("reference.pnm"));
     }();
     return page;
 }
@@ -120,7 +111,7 @@ TEST_P(DestinationTable, LeavesOnDiskWhatTheOutcomeAllows) {
             break;
         case Destination::Fifo:
             ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-            reader = std::thread([&path, &received] { received = ReadAll(path); });
+            reader = std::thread([&path, &received] { received = ReadFile(path); });
             break;
         case Destination::CharacterDevice:
             // The null device's numbers, in a folder of the test's own.
@@ -138,7 +129,8 @@ TEST_P(DestinationTable, LeavesOnDiskWhatTheOutcomeAllows) {
     std::vector<std::string> arguments = outcome.arguments;
     arguments.insert(arguments.end(), {"-p", "-o", path});
     bool signalled = false;
-    const TarnscanRun run = RunTarnscanSignalled(arguments, "Scanning", outcome.signals, signalled);
+    const TarnscanRun run = RunTarnscanSignalled(
+        arguments, [](const std::string& m) { return PageRunning(m, "Scanning"); }, outcome.signals, signalled);
     // A FIFO's reader ends when tarnscan closes its end, or here when tarnscan never opened it.
     if (reader.joinable()) {
         if (run.exitCode != 0) {
@@ -166,21 +158,23 @@ TEST_P(DestinationTable, LeavesOnDiskWhatTheOutcomeAllows) {
     switch (destination.destination) {
         case Destination::NewFile:
             if (complete) {
-                EXPECT_EQ(ReadAll(path), expected);
+                EXPECT_EQ(ReadFile(path), expected);
             } else {
                 expectedEntries.clear();
             }
             break;
         case Destination::ExistingFile:
-        case Destination::ReadOnlyFolder: EXPECT_EQ(ReadAll(path), expected); break;
+        case Destination::ReadOnlyFolder: EXPECT_EQ(ReadFile(path), expected); break;
         case Destination::Symlink:
             EXPECT_TRUE(fs::is_symlink(path));
             EXPECT_EQ(fs::read_symlink(path), "target.txt");
-            EXPECT_EQ(ReadAll(folder + "/target.txt"), expected);
+            EXPECT_EQ(ReadFile(folder + "/target.txt"), expected);
             break;
         case Destination::Fifo:
             EXPECT_EQ(fs::status(path).type(), fs::file_type::fifo);
-            if (complete) EXPECT_EQ(received, expected);
+            if (complete) {
+                EXPECT_EQ(received, expected);
+            }
             break;
         case Destination::CharacterDevice: {
             struct stat info {};

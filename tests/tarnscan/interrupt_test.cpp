@@ -21,7 +21,7 @@ TEST_P(Interrupt, CtrlCKeepsTheWrittenPagesAndDropsThePageInProgress) {
     const TarnscanRun run = RunTarnscanSignalled(
         {"-p", "-d", std::string(GetParam()) + ",adf,sheets=3", "--source", "ADF", "--mode", "Lineart",
          "--resolution", "600", "--format", "pnm", "--batch=" + directory.File("sheet%d.pbm")},
-        "Page 2", {SIGINT}, interrupted);
+        [](const std::string& m) { return PageRunning(m, "Page 2"); }, {SIGINT}, interrupted);
     const std::string& text = run.err;
 
     ASSERT_TRUE(interrupted) << text;

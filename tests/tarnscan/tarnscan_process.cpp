@@ -5,8 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 
 namespace tarnscan::test {
 
@@ -15,15 +13,9 @@ const char* TarnscanPath() { return TARNSCAN_EXECUTABLE; }
 TarnscanRun RunTarnscan(const TemporaryDirectory& directory, const std::string& arguments) {
     const std::string messages = directory.File("messages.txt");
     CommandResult result = RunCommand(Quoted(TarnscanPath()) + " " + arguments + " 2>" + Quoted(messages));
-    std::ifstream in(messages);
-    std::stringstream text;
-    text << in.rdbuf();
-    return {result.exitCode, result.output, text.str()};
+    return {result.exitCode, result.output, ReadFile(messages)};
 }
 
-namespace {
-
-// True once the bar labelled `label` has moved past 0 %: that page's scan is under way.
 bool PageRunning(const std::string& messages, const std::string& label) {
     const std::size_t page = messages.find(label + " [");
     if (page == std::string::npos) return false;
@@ -31,9 +23,8 @@ bool PageRunning(const std::string& messages, const std::string& label) {
     return first != std::string::npos && messages.find('%', first + 1) != std::string::npos;
 }
 
-}  // namespace
-
-TarnscanRun RunTarnscanSignalled(const std::vector<std::string>& arguments, const std::string& pageLabel,
+TarnscanRun RunTarnscanSignalled(const std::vector<std::string>& arguments,
+                                 const std::function<bool(const std::string&)>& ready,
                                  const std::vector<int>& signals, bool& signalled) {
     signalled = false;
     TarnscanRun run;
@@ -58,7 +49,7 @@ TarnscanRun RunTarnscanSignalled(const std::vector<std::string>& arguments, cons
     ssize_t got = 0;
     while ((got = read(messages[0], chunk, sizeof chunk)) > 0) {
         run.err.append(chunk, static_cast<std::size_t>(got));
-        if (!signalled && !signals.empty() && PageRunning(run.err, pageLabel)) {
+        if (!signalled && !signals.empty() && ready(run.err)) {
             for (int signal : signals) kill(child, signal);
             signalled = true;
         }

@@ -1,6 +1,7 @@
 // Runs the built tarnscan program as a person would, with its output and messages captured.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,14 @@ struct TarnscanRun {
 // `arguments` is a shell-quoted argument string; messages go through a file in `directory`.
 TarnscanRun RunTarnscan(const TemporaryDirectory& directory, const std::string& arguments);
 
-// Runs tarnscan with `arguments` (one word each; standard output goes to /dev/null). Once the
-// messages show the bar labelled `pageLabel` moving past 0 %, `signals` are sent one after
-// another. A run ended by a signal reports 128 + its number as exit code; `signalled` says
-// whether the signals were sent.
-TarnscanRun RunTarnscanSignalled(const std::vector<std::string>& arguments, const std::string& pageLabel,
+// True once the messages show the bar labelled `label` moving past 0 %: that page is under way.
+bool PageRunning(const std::string& messages, const std::string& label);
+
+// Runs tarnscan with `arguments` (one word each; standard output goes to /dev/null). Once
+// `ready` says yes to the messages so far, `signals` are sent one after another. A run ended by
+// a signal reports 128 + its number as exit code; `signalled` says whether the signals were sent.
+TarnscanRun RunTarnscanSignalled(const std::vector<std::string>& arguments,
+                                 const std::function<bool(const std::string&)>& ready,
                                  const std::vector<int>& signals, bool& signalled);
 
 // The path of the program under test.

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <string>
 
+#include "driver_library.h"
+#include "simulator_profiles.h"
+
 namespace tarnscan {
 
 namespace {
@@ -127,6 +130,7 @@ bool SetGamma(CommandLine& o, std::string_view v, std::string& error) {
         for (std::uint16_t allowed : kGammaX100) {
             if (std::fabs(gamma * 100 - allowed) < 0.01) {
                 o.settings.gammaX100 = allowed;
+                o.gammaGiven = true;
                 return true;
             }
         }
@@ -157,8 +161,13 @@ const std::array<OptionEntry, 25> kOptions{{
     {'d', "device", ArgumentKind::Required,
      [](CommandLine& o, std::string_view v, std::string& e) {
          o.device = std::string(v);
-         if (v.empty()) e = "--device needs a simulator profile or a port library path";
-         return !v.empty();
+         if (v.empty()) {
+             e = "--device needs a simulator profile or a port library path";
+         } else if (!tarnwick::source::IsPortLibraryPath(o.device) && !tarnwick::source::NamesSimulatorProfile(v)) {
+             e = "unknown simulator profile '" + std::string(v.substr(0, v.find(','))) +
+                 "' (tarnscan -L lists them; a port library is given by its path)";
+         }
+         return e.empty();
      }},
     {0, "driver", ArgumentKind::Required,
      [](CommandLine& o, std::string_view v, std::string& e) {
@@ -338,6 +347,16 @@ bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && EqualsIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
+// The format a file name's extension names, if it names one.
+std::optional<ImageFileFormat> FormatOfName(const std::string& name) {
+    if (EndsWithIgnoringCase(name, ".png")) return ImageFileFormat::Png;
+    if (EndsWithIgnoringCase(name, ".tif") || EndsWithIgnoringCase(name, ".tiff")) return ImageFileFormat::Tiff;
+    for (std::string_view extension : {".pnm", ".pbm", ".pgm", ".ppm"}) {
+        if (EndsWithIgnoringCase(name, extension)) return ImageFileFormat::Pnm;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 ParseResult ParseCommandLine(const std::vector<std::string_view>& arguments) {
@@ -370,12 +389,30 @@ ParseResult ParseCommandLine(const std::vector<std::string_view>& arguments) {
     return result;
 }
 
+
+
+std::vector<std::string> CommandLineWarnings(const CommandLine& options) {
+    std::vector<std::string> warnings;
+    const std::string& name = options.batch ? options.batchPattern : options.outputFile;
+    const std::optional<ImageFileFormat> named = FormatOfName(name);
+    if (options.format && named && *named != *options.format) {
+        warnings.push_back(std::string("--format ") + FormatExtension(*options.format) + " writes " +
+                           FormatExtension(*options.format) + " data into " + name + ", whose extension says " +
+                           FormatExtension(*named));
+    }
+    const ScanMode mode = options.settings.mode;
+    if (options.gammaGiven && (mode == ScanMode::Gray16 || mode == ScanMode::Color48)) {
+        warnings.push_back("--gamma has no effect in 16-bit modes: the samples come as the scanner measures them");
+    }
+    if (options.settings.threshold && mode != ScanMode::Lineart) {
+        warnings.push_back("--threshold has an effect in Lineart mode only");
+    }
+    return warnings;
+}
+
 ImageFileFormat ResolveFormat(const CommandLine& options) {
     if (options.format) return *options.format;
-    const std::string& name = options.batch ? options.batchPattern : options.outputFile;
-    if (EndsWithIgnoringCase(name, ".png")) return ImageFileFormat::Png;
-    if (EndsWithIgnoringCase(name, ".tif") || EndsWithIgnoringCase(name, ".tiff")) return ImageFileFormat::Tiff;
-    return ImageFileFormat::Pnm;
+    return FormatOfName(options.batch ? options.batchPattern : options.outputFile).value_or(ImageFileFormat::Pnm);
 }
 
 const char* FormatExtension(ImageFileFormat format) {

@@ -42,6 +42,7 @@ struct CommandLine {
     std::optional<std::uint32_t> batchCount;
 
     std::optional<FocusRequest> focus;
+    bool gammaGiven = false;
 
     // Any of these asks for something other than a scan.
     bool WantsScan() const { return !help && !version && !listDevices && !info && !paperSize; }
@@ -59,6 +60,10 @@ ParseResult ParseCommandLine(const std::vector<std::string_view>& arguments);
 // The file format: --format, else the extension of the output file (or of the batch pattern),
 // else PNM.
 ImageFileFormat ResolveFormat(const CommandLine& options);
+
+// What the command line asks that will not do what the user may think: a --format that differs
+// from the output file's extension, options without effect in the chosen mode.
+std::vector<std::string> CommandLineWarnings(const CommandLine& options);
 
 // "pnm", "png", "tiff".
 const char* FormatExtension(ImageFileFormat format);

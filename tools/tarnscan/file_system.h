@@ -18,6 +18,9 @@ FileKind KindOf(const std::string& path);
 // has (or a new file would get). `temporaryPath` receives its name.
 std::FILE* CreateFileBeside(const std::string& target, std::string& temporaryPath, std::string& error);
 
+// Whether the stream can move its position (a pipe cannot).
+bool IsSeekable(std::FILE* stream);
+
 // Writes the stream's data through to the disk, so that a rename cannot outrun it.
 bool FlushToDisk(std::FILE* stream);
 

@@ -71,6 +71,8 @@ std::FILE* CreateFileBeside(const std::string& target, std::string& temporaryPat
     return stream;
 }
 
+bool IsSeekable(std::FILE* stream) { return lseek(fileno(stream), 0, SEEK_CUR) != -1; }
+
 bool FlushToDisk(std::FILE* stream) { return std::fflush(stream) == 0 && fsync(fileno(stream)) == 0; }
 
 bool ReplaceFile(const std::string& from, const std::string& to, std::string& error) {

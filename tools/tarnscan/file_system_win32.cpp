@@ -44,6 +44,10 @@ std::FILE* CreateFileBeside(const std::string& target, std::string& temporaryPat
     return nullptr;
 }
 
+bool IsSeekable(std::FILE* stream) {
+    return GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)))) == FILE_TYPE_DISK;
+}
+
 bool FlushToDisk(std::FILE* stream) { return std::fflush(stream) == 0 && _commit(_fileno(stream)) == 0; }
 
 bool ReplaceFile(const std::string& from, const std::string& to, std::string& error) {

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
 
 #include "command_line.h"
 #include "image_format.h"
@@ -18,6 +20,14 @@ using tarnwick::source::ImageFormat;
 using tarnwick::source::PixelKind;
 using tarnwick::source::RowBytes;
 using ImageWriter = tarnwick::source::PageSink;
+
+// "writing the PNG file failed: No space left on device": the system's reason when the stream
+// met an error (`systemError`: errno as the failing write left it).
+inline std::string WriteFailure(const char* format, std::FILE* file, int systemError) {
+    std::string text = std::string("writing the ") + format + " file failed";
+    if (std::ferror(file) != 0 && systemError != 0) text += std::string(": ") + std::strerror(systemError);
+    return text;
+}
 
 // Whether this build can write `format` (win32 builds have PNM only).
 bool WriterAvailable(ImageFileFormat format);

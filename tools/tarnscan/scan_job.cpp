@@ -5,6 +5,7 @@
 
 #include "batch_names.h"
 #include "exit_codes.h"
+#include "file_system.h"
 #include "image_writer.h"
 #include "interrupt.h"
 #include "output_file.h"
@@ -42,6 +43,12 @@ private:
     PageOutcome ScanInto(const std::string& path, const std::string& label, std::string& error) {
         std::unique_ptr<OutputFile> output = OutputFile::Open(path, error);
         if (!output) return PageOutcome::WriteFailed;
+        // libtiff goes back to fill in offsets; a pipe cannot.
+        if (format_ == ImageFileFormat::Tiff && !os::IsSeekable(output->Stream())) {
+            error = "TIFF needs an output it can seek in, and " + output->Name() +
+                    " cannot seek (a pipe?): give -o FILE, or choose --format pnm or png";
+            return PageOutcome::WriteFailed;
+        }
         std::unique_ptr<ImageWriter> writer = CreateImageWriter(format_, output->Stream());
         if (!writer) {
             error = std::string("this build cannot write ") + FormatExtension(format_) + " files";
