@@ -114,7 +114,8 @@ bool NearestListed(const SANE_Word* list, SANE_Word value, SANE_Word& nearest) {
 
 }  // namespace
 
-ScannerAbilities AbilitiesOf(const ScannerRecord& record) {
+ScannerAbilities AbilitiesOf(const source::ScannerSession& session) {
+    const ScannerRecord& record = session.Record();
     ScannerAbilities abilities;
     abilities.lowResolution = std::min(record.lowResolution, record.highResolution);
     abilities.highResolution = std::max(record.lowResolution, record.highResolution);
@@ -122,8 +123,7 @@ ScannerAbilities AbilitiesOf(const ScannerRecord& record) {
     if (record.optionKind == TARNWICK_OPTION_ADF) abilities.sources.push_back(ScanSource::Adf);
     if (record.optionKind == TARNWICK_OPTION_TPU) abilities.sources.push_back(ScanSource::Transparency);
     abilities.optionArea = source::SourceArea(record, ScanSource::Adf);
-    // Only level-8 scanners take the focus commands.
-    abilities.hasFocus = record.commandLevel == 8;
+    abilities.hasFocus = session.HasFocusControl();
     return abilities;
 }
 

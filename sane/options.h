@@ -11,11 +11,12 @@
 #include "sane_api.h"
 #include "scan_settings.h"
 #include "scan_window.h"
+#include "scanner_session.h"
 #include "tarnwick/record.h"
 
 namespace tarnwick::sane {
 
-// What a scanner offers, from what PMOpenScanner wrote into the record.
+// What a scanner offers, from what PMOpenScanner wrote into the session's record.
 struct ScannerAbilities {
     std::uint16_t lowResolution = 50;
     std::uint16_t highResolution = 1200;
@@ -25,7 +26,7 @@ struct ScannerAbilities {
     bool hasFocus = false;
 };
 
-ScannerAbilities AbilitiesOf(const ScannerRecord& record);
+ScannerAbilities AbilitiesOf(const source::ScannerSession& session);
 
 enum OptionIndex : SANE_Int {
     kOptionCount = 0,

@@ -74,7 +74,7 @@ SANE_Status ScannerDevice::Open(const DeviceEntry& entry, const LibraryPaths& pa
         Report(error);
         return SANE_STATUS_IO_ERROR;
     }
-    opened->options_.emplace(AbilitiesOf(opened->session_.Record()));
+    opened->options_.emplace(AbilitiesOf(opened->session_));
     device = std::move(opened);
     return SANE_STATUS_GOOD;
 }
