@@ -29,7 +29,7 @@
 
 namespace {
 
-using namespace tarnscan;
+using namespace tarnwick::source;
 // CPU time of the calling thread: the page runs in one thread, and other processes on the
 // machine do not inflate it. (A system call here: read once per page, not per exchange.)
 double ThreadSeconds() {
@@ -39,7 +39,7 @@ double ThreadSeconds() {
 }
 
 // Takes the rows and keeps nothing: the page ends in the caller's transfer buffer.
-class DiscardingWriter final : public ImageWriter {
+class DiscardingWriter final : public PageSink {
 public:
     bool Begin(const ImageFormat& format) override {
         rowBytes_ = RowBytes(format);
@@ -59,8 +59,8 @@ private:
     std::size_t bytes_ = 0;
 };
 
-CommandLine A4ColourAt600() {
-    CommandLine options;
+ScanSettings A4ColourAt600() {
+    ScanSettings options;
     options.mode = ScanMode::Color;
     options.resolution = 600;
     options.area.width = 210.0;
@@ -104,7 +104,7 @@ void BM_A4ColourPage600(benchmark::State& state, const char* profile) {
         return;
     }
     ScannerSession session(stack->Api());
-    const CommandLine options = A4ColourAt600();
+    const ScanSettings options = A4ColourAt600();
     if (!session.Open(error) || !session.Prepare(options, error)) {
         state.SkipWithError(error.c_str());
         return;

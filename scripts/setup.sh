@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages="cmake ninja-build g++ googletest libbenchmark-dev clang libclang-rt-14-dev
   g++-mingw-w64-i686 wine wine32:i386 xvfb xauth fonts-ipafont-gothic
   libpng-dev libtiff-dev libtiff-tools imagemagick libyuv-dev valgrind
-  qemu-user-static binfmt-support locales"
+  qemu-user-static binfmt-support locales libpng16-16 libjpeg62-turbo zlib1g"
 
 # Wine's 32-bit half needs the i386 architecture.
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
@@ -25,6 +25,18 @@ if [ -n "$missing" ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null
 elif [ "${apt_update_needed:-0}" = 1 ]; then
   apt-get update -qq
+fi
+
+# scanimage, the SANE frontend the backend's tests drive: Debian's program alone, taken out of
+# its package (installing sane-utils would pull libsane1 and its scanner drivers); the tests
+# run it with the backend as its libsane.so.1. Its other libraries are the packages above.
+frontend=build/sane-frontend
+if [ ! -x "$frontend/usr/bin/scanimage" ]; then
+  mkdir -p "$frontend/deb"
+  # A machine set up before has no fresh package lists: fetch them when the download fails.
+  (cd "$frontend/deb" && { apt-get download -qq sane-utils || { apt-get update -qq && apt-get download -qq sane-utils; }; })
+  dpkg-deb -x "$frontend"/deb/sane-utils_*.deb "$frontend"
+  rm -rf "$frontend/deb"
 fi
 
 # The dialog tests run Wine with the Japanese code page.

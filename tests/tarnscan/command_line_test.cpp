@@ -35,26 +35,26 @@ INSTANTIATE_TEST_SUITE_P(
     Table, AcceptedCommandLine,
     ::testing::Values(
         AcceptedCase{"", [](const CommandLine& o) {
-                         return o.WantsScan() && o.mode == ScanMode::Color && o.resolution == 300 &&
-                                o.gammaX100 == 220 && !o.threshold && o.source == ScanSource::Flatbed &&
-                                o.outputFile.empty() && !o.area.width;
+                         return o.WantsScan() && o.settings.mode == ScanMode::Color && o.settings.resolution == 300 &&
+                                o.settings.gammaX100 == 220 && !o.settings.threshold && o.settings.source == ScanSource::Flatbed &&
+                                o.outputFile.empty() && !o.settings.area.width;
                      }},
-        AcceptedCase{"--mode Lineart", [](const CommandLine& o) { return o.mode == ScanMode::Lineart; }},
-        AcceptedCase{"--mode=gray", [](const CommandLine& o) { return o.mode == ScanMode::Gray; }},
-        AcceptedCase{"--mode COLOR", [](const CommandLine& o) { return o.mode == ScanMode::Color; }},
-        AcceptedCase{"--mode gray16", [](const CommandLine& o) { return o.mode == ScanMode::Gray16; }},
-        AcceptedCase{"--mode color4", [](const CommandLine& o) { return o.mode == ScanMode::Color48; }},
-        AcceptedCase{"--mode l", [](const CommandLine& o) { return o.mode == ScanMode::Lineart; }},
-        AcceptedCase{"--resolution 600", [](const CommandLine& o) { return o.resolution == 600; }},
-        AcceptedCase{"--res=150dpi", [](const CommandLine& o) { return o.resolution == 150; }},
+        AcceptedCase{"--mode Lineart", [](const CommandLine& o) { return o.settings.mode == ScanMode::Lineart; }},
+        AcceptedCase{"--mode=gray", [](const CommandLine& o) { return o.settings.mode == ScanMode::Gray; }},
+        AcceptedCase{"--mode COLOR", [](const CommandLine& o) { return o.settings.mode == ScanMode::Color; }},
+        AcceptedCase{"--mode gray16", [](const CommandLine& o) { return o.settings.mode == ScanMode::Gray16; }},
+        AcceptedCase{"--mode color4", [](const CommandLine& o) { return o.settings.mode == ScanMode::Color48; }},
+        AcceptedCase{"--mode l", [](const CommandLine& o) { return o.settings.mode == ScanMode::Lineart; }},
+        AcceptedCase{"--resolution 600", [](const CommandLine& o) { return o.settings.resolution == 600; }},
+        AcceptedCase{"--res=150dpi", [](const CommandLine& o) { return o.settings.resolution == 150; }},
         AcceptedCase{"-l 10 -t 20.5 -x 100 -y 50.25",
                      [](const CommandLine& o) {
-                         return o.area.left == 10.0 && o.area.top == 20.5 && o.area.width == 100.0 &&
-                                o.area.height == 50.25;
+                         return o.settings.area.left == 10.0 && o.settings.area.top == 20.5 && o.settings.area.width == 100.0 &&
+                                o.settings.area.height == 50.25;
                      }},
-        AcceptedCase{"-l0 -x5", [](const CommandLine& o) { return o.area.left == 0.0 && o.area.width == 5.0; }},
-        AcceptedCase{"--source adf", [](const CommandLine& o) { return o.source == ScanSource::Adf; }},
-        AcceptedCase{"--source T", [](const CommandLine& o) { return o.source == ScanSource::Transparency; }},
+        AcceptedCase{"-l0 -x5", [](const CommandLine& o) { return o.settings.area.left == 0.0 && o.settings.area.width == 5.0; }},
+        AcceptedCase{"--source adf", [](const CommandLine& o) { return o.settings.source == ScanSource::Adf; }},
+        AcceptedCase{"--source T", [](const CommandLine& o) { return o.settings.source == ScanSource::Transparency; }},
         AcceptedCase{"--format=tiff", [](const CommandLine& o) { return o.format == ImageFileFormat::Tiff; }},
         AcceptedCase{"-o page.png", [](const CommandLine& o) { return o.outputFile == "page.png"; }},
         AcceptedCase{"--output-file=page.tif", [](const CommandLine& o) { return o.outputFile == "page.tif"; }},
@@ -64,11 +64,11 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{"--batch=scan-%d.tiff --batch-count 4",
                      [](const CommandLine& o) { return o.batchPattern == "scan-%d.tiff" && o.batchCount == 4u; }},
         AcceptedCase{"--brightness -1000 --sharpness 999",
-                     [](const CommandLine& o) { return o.brightness == -1000 && o.sharpness == 999; }},
-        AcceptedCase{"--gamma 1.0", [](const CommandLine& o) { return o.gammaX100 == 100; }},
-        AcceptedCase{"--gamma=2.8", [](const CommandLine& o) { return o.gammaX100 == 280; }},
-        AcceptedCase{"--threshold 0", [](const CommandLine& o) { return o.threshold == 0; }},
-        AcceptedCase{"--mirror", [](const CommandLine& o) { return o.mirror; }},
+                     [](const CommandLine& o) { return o.settings.brightness == -1000 && o.settings.sharpness == 999; }},
+        AcceptedCase{"--gamma 1.0", [](const CommandLine& o) { return o.settings.gammaX100 == 100; }},
+        AcceptedCase{"--gamma=2.8", [](const CommandLine& o) { return o.settings.gammaX100 == 280; }},
+        AcceptedCase{"--threshold 0", [](const CommandLine& o) { return o.settings.threshold == 0; }},
+        AcceptedCase{"--mirror", [](const CommandLine& o) { return o.settings.mirror; }},
         AcceptedCase{"--focus auto", [](const CommandLine& o) { return o.focus && o.focus->automatic; }},
         AcceptedCase{"--focus -64",
                      [](const CommandLine& o) { return o.focus && !o.focus->automatic && o.focus->position == -64; }},

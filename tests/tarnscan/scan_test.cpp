@@ -161,6 +161,7 @@ TEST_P(ScannerFailure, IsExplainedWithTheDriversCode) {
                                                  Quoted(directory.File("page.pnm")));
     EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.err;
     EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("error 0 (no error)"), std::string::npos) << "a failure always has a cause: " << run.err;
     EXPECT_FALSE(std::filesystem::exists(directory.File("page.pnm"))) << "no partial page is left";
 }
 
@@ -169,13 +170,24 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"PortNotReady", "-d esc-b8,not-ready", 4, "the scanner is not ready: it does not answer"},
         FailureCase{"OpenFails", "-d esc-b8,fail-open=1+", 4,
-                    "cannot open the scanner: error 7 (status request failed"},
+                    "cannot open the scanner (is it switched on and connected?): the scanner does not answer; "
+                    "driver error 7 (status request failed"},
+        FailureCase{"UnknownProfile", "-d esc-b8x", 2, "unknown simulator profile 'esc-b8x'"},
         FailureCase{"NoFeeder", "-d esc-b8 --source ADF", 1, "this scanner has no document feeder"},
         FailureCase{"NoTransparencyUnit", "-d fs-b8,adf --source Transparency", 1,
                     "this scanner has no transparency unit"},
         FailureCase{"ResolutionTooHigh", "-d esc-b4 --resolution 1200", 1, "outside the scanner's range 50..600 dpi"},
         FailureCase{"LinkDropsMidPage", "-d esc-b8,disconnect=2 --resolution 100", 1, "the scan failed after"},
+        FailureCase{"EscLinkLost", "-d esc-b8,disconnect=2 --resolution 100", 1,
+                    "the connection to the scanner was lost; driver error 4"},
+        FailureCase{"FsLinkLost", "-d fs-b8,disconnect=2 --resolution 100", 1,
+                    "the connection to the scanner was lost; driver error 9"},
+        // The generic 22 behind a feeder's detail bit, asked with PMGetOptionStatus.
+        FailureCase{"FeederFault", "-d esc-b8,adf,adf-status=0x44 --source ADF --resolution 50", 1,
+                    "the document feeder reports a fault: a jammed or misfed sheet, or an open cover; driver error "
+                    "22 (device error, or settings or scan start refused), option unit status error 14"},
         FailureCase{"FsBlockError", "-d fs-b8,error-block=1 --resolution 100", 1, "the scan failed after 0 of"},
+        FailureCase{"NoFocusControl", "-d esc-b4 --focus=3", 1, "this scanner has no focus control"},
         FailureCase{"DriverMissing", "--driver /nonexistent/libtarnwick.so", 3, "cannot load the driver"}),
     [](const auto& info) { return std::string(info.param.name); });
 

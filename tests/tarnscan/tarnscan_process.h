@@ -1,7 +1,9 @@
 // Runs the built tarnscan program as a person would, with its output and messages captured.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "tool_runner.h"
 
@@ -15,6 +17,16 @@ struct TarnscanRun {
 
 // `arguments` is a shell-quoted argument string; messages go through a file in `directory`.
 TarnscanRun RunTarnscan(const TemporaryDirectory& directory, const std::string& arguments);
+
+// True once the messages show the bar labelled `label` moving past 0 %: that page is under way.
+bool PageRunning(const std::string& messages, const std::string& label);
+
+// Runs tarnscan with `arguments` (one word each; standard output goes to /dev/null). Once
+// `ready` says yes to the messages so far, `signals` are sent one after another. A run ended by
+// a signal reports 128 + its number as exit code; `signalled` says whether the signals were sent.
+TarnscanRun RunTarnscanSignalled(const std::vector<std::string>& arguments,
+                                 const std::function<bool(const std::string&)>& ready,
+                                 const std::vector<int>& signals, bool& signalled);
 
 // The path of the program under test.
 const char* TarnscanPath();

@@ -28,6 +28,9 @@ private:
     std::string path_;
 };
 
+// The whole contents of a file (empty when it cannot be read).
+std::string ReadFile(const std::string& path);
+
 // Quotes a word for the shell.
 std::string Quoted(const std::string& word);
 

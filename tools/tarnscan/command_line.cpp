@@ -6,6 +6,9 @@
 #include <cmath>
 #include <string>
 
+#include "driver_library.h"
+#include "simulator_profiles.h"
+
 namespace tarnscan {
 
 namespace {
@@ -117,7 +120,7 @@ constexpr std::array<std::uint16_t, 5> kGammaX100{100, 220, 250, 280, 300};
 
 bool SetResolution(CommandLine& o, std::string_view v, std::string& error) {
     if (v.size() > 3 && EqualsIgnoringCase(v.substr(v.size() - 3), "dpi")) v.remove_suffix(3);
-    return ParseIntegerIn<std::uint16_t>(v, 1, 65535, "--resolution", o.resolution, error);
+    return ParseIntegerIn<std::uint16_t>(v, 1, 65535, "--resolution", o.settings.resolution, error);
 }
 
 bool SetGamma(CommandLine& o, std::string_view v, std::string& error) {
@@ -126,7 +129,8 @@ bool SetGamma(CommandLine& o, std::string_view v, std::string& error) {
     if (ec == std::errc() && end == v.data() + v.size()) {
         for (std::uint16_t allowed : kGammaX100) {
             if (std::fabs(gamma * 100 - allowed) < 0.01) {
-                o.gammaX100 = allowed;
+                o.settings.gammaX100 = allowed;
+                o.gammaGiven = true;
                 return true;
             }
         }
@@ -157,8 +161,13 @@ const std::array<OptionEntry, 25> kOptions{{
     {'d', "device", ArgumentKind::Required,
      [](CommandLine& o, std::string_view v, std::string& e) {
          o.device = std::string(v);
-         if (v.empty()) e = "--device needs a simulator profile or a port library path";
-         return !v.empty();
+         if (v.empty()) {
+             e = "--device needs a simulator profile or a port library path";
+         } else if (!tarnwick::source::IsPortLibraryPath(o.device) && !tarnwick::source::NamesSimulatorProfile(v)) {
+             e = "unknown simulator profile '" + std::string(v.substr(0, v.find(','))) +
+                 "' (tarnscan -L lists them; a port library is given by its path)";
+         }
+         return e.empty();
      }},
     {0, "driver", ArgumentKind::Required,
      [](CommandLine& o, std::string_view v, std::string& e) {
@@ -167,23 +176,23 @@ const std::array<OptionEntry, 25> kOptions{{
          return !v.empty();
      }},
     {0, "mode", ArgumentKind::Required,
-     [](CommandLine& o, std::string_view v, std::string& e) { return MatchChoice(v, kModes, "mode", o.mode, e); }},
+     [](CommandLine& o, std::string_view v, std::string& e) { return MatchChoice(v, kModes, "mode", o.settings.mode, e); }},
     {0, "resolution", ArgumentKind::Required, SetResolution},
     {'l', {}, ArgumentKind::Required,
-     [](CommandLine& o, std::string_view v, std::string& e) { return ParseMillimetres(v, true, "-l", o.area.left, e); }},
+     [](CommandLine& o, std::string_view v, std::string& e) { return ParseMillimetres(v, true, "-l", o.settings.area.left, e); }},
     {'t', {}, ArgumentKind::Required,
-     [](CommandLine& o, std::string_view v, std::string& e) { return ParseMillimetres(v, true, "-t", o.area.top, e); }},
+     [](CommandLine& o, std::string_view v, std::string& e) { return ParseMillimetres(v, true, "-t", o.settings.area.top, e); }},
     {'x', {}, ArgumentKind::Required,
      [](CommandLine& o, std::string_view v, std::string& e) {
-         return ParseMillimetres(v, false, "-x", o.area.width, e);
+         return ParseMillimetres(v, false, "-x", o.settings.area.width, e);
      }},
     {'y', {}, ArgumentKind::Required,
      [](CommandLine& o, std::string_view v, std::string& e) {
-         return ParseMillimetres(v, false, "-y", o.area.height, e);
+         return ParseMillimetres(v, false, "-y", o.settings.area.height, e);
      }},
     {0, "source", ArgumentKind::Required,
      [](CommandLine& o, std::string_view v, std::string& e) {
-         return MatchChoice(v, kSources, "source", o.source, e);
+         return MatchChoice(v, kSources, "source", o.settings.source, e);
      }},
     {0, "format", ArgumentKind::Required,
      [](CommandLine& o, std::string_view v, std::string& e) {
@@ -215,22 +224,22 @@ const std::array<OptionEntry, 25> kOptions{{
      }},
     {0, "brightness", ArgumentKind::Required,
      [](CommandLine& o, std::string_view v, std::string& e) {
-         return ParseIntegerIn<std::int32_t>(v, -1000, 1000, "--brightness", o.brightness, e);
+         return ParseIntegerIn<std::int32_t>(v, -1000, 1000, "--brightness", o.settings.brightness, e);
      }},
     {0, "sharpness", ArgumentKind::Required,
      [](CommandLine& o, std::string_view v, std::string& e) {
-         return ParseIntegerIn<std::int32_t>(v, -1000, 1000, "--sharpness", o.sharpness, e);
+         return ParseIntegerIn<std::int32_t>(v, -1000, 1000, "--sharpness", o.settings.sharpness, e);
      }},
     {0, "gamma", ArgumentKind::Required, SetGamma},
     {0, "threshold", ArgumentKind::Required,
      [](CommandLine& o, std::string_view v, std::string& e) {
          std::uint8_t threshold = 0;
          if (!ParseIntegerIn<std::uint8_t>(v, 0, 255, "--threshold", threshold, e)) return false;
-         o.threshold = threshold;
+         o.settings.threshold = threshold;
          return true;
      }},
     {0, "focus", ArgumentKind::Required, SetFocus},
-    {0, "mirror", ArgumentKind::None, [](CommandLine& o, std::string_view, std::string&) { return o.mirror = true; }},
+    {0, "mirror", ArgumentKind::None, [](CommandLine& o, std::string_view, std::string&) { return o.settings.mirror = true; }},
 }};
 
 const OptionEntry* FindShort(char name) {
@@ -338,6 +347,16 @@ bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && EqualsIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
+// The format a file name's extension names, if it names one.
+std::optional<ImageFileFormat> FormatOfName(const std::string& name) {
+    if (EndsWithIgnoringCase(name, ".png")) return ImageFileFormat::Png;
+    if (EndsWithIgnoringCase(name, ".tif") || EndsWithIgnoringCase(name, ".tiff")) return ImageFileFormat::Tiff;
+    for (std::string_view extension : {".pnm", ".pbm", ".pgm", ".ppm"}) {
+        if (EndsWithIgnoringCase(name, extension)) return ImageFileFormat::Pnm;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 ParseResult ParseCommandLine(const std::vector<std::string_view>& arguments) {
@@ -370,12 +389,30 @@ ParseResult ParseCommandLine(const std::vector<std::string_view>& arguments) {
     return result;
 }
 
+
+
+std::vector<std::string> CommandLineWarnings(const CommandLine& options) {
+    std::vector<std::string> warnings;
+    const std::string& name = options.batch ? options.batchPattern : options.outputFile;
+    const std::optional<ImageFileFormat> named = FormatOfName(name);
+    if (options.format && named && *named != *options.format) {
+        warnings.push_back(std::string("--format ") + FormatExtension(*options.format) + " writes " +
+                           FormatExtension(*options.format) + " data into " + name + ", whose extension says " +
+                           FormatExtension(*named));
+    }
+    const ScanMode mode = options.settings.mode;
+    if (options.gammaGiven && (mode == ScanMode::Gray16 || mode == ScanMode::Color48)) {
+        warnings.push_back("--gamma has no effect in 16-bit modes: the samples come as the scanner measures them");
+    }
+    if (options.settings.threshold && mode != ScanMode::Lineart) {
+        warnings.push_back("--threshold has an effect in Lineart mode only");
+    }
+    return warnings;
+}
+
 ImageFileFormat ResolveFormat(const CommandLine& options) {
     if (options.format) return *options.format;
-    const std::string& name = options.batch ? options.batchPattern : options.outputFile;
-    if (EndsWithIgnoringCase(name, ".png")) return ImageFileFormat::Png;
-    if (EndsWithIgnoringCase(name, ".tif") || EndsWithIgnoringCase(name, ".tiff")) return ImageFileFormat::Tiff;
-    return ImageFileFormat::Pnm;
+    return FormatOfName(options.batch ? options.batchPattern : options.outputFile).value_or(ImageFileFormat::Pnm);
 }
 
 const char* FormatExtension(ImageFileFormat format) {

@@ -9,24 +9,18 @@
 #include <string_view>
 #include <vector>
 
+#include "scan_settings.h"
+
 namespace tarnscan {
 
-enum class ScanMode { Lineart, Gray, Color, Gray16, Color48 };
-enum class ScanSource { Flatbed, Adf, Transparency };
+// The command line speaks in the caller layer's settings.
+using tarnwick::source::AreaRequest;
+using tarnwick::source::FocusRequest;
+using tarnwick::source::ScanMode;
+using tarnwick::source::ScanSettings;
+using tarnwick::source::ScanSource;
+
 enum class ImageFileFormat { Pnm, Png, Tiff };
-
-// The scan area as asked for, in millimetres; an absent value takes the scanner's area.
-struct AreaRequest {
-    std::optional<double> left;
-    std::optional<double> top;
-    std::optional<double> width;
-    std::optional<double> height;
-};
-
-struct FocusRequest {
-    bool automatic = false;
-    std::int32_t position = 0;  // for a manual focus
-};
 
 struct CommandLine {
     bool help = false;
@@ -38,10 +32,7 @@ struct CommandLine {
     std::string device;      // simulator profile or port library path; empty: the default scanner
     std::string driverPath;  // empty: the driver built beside this program
 
-    ScanMode mode = ScanMode::Color;
-    std::uint16_t resolution = 300;
-    AreaRequest area;
-    ScanSource source = ScanSource::Flatbed;
+    ScanSettings settings;
     std::optional<ImageFileFormat> format;
     std::string outputFile;  // empty: standard output
     bool progress = false;
@@ -50,12 +41,8 @@ struct CommandLine {
     std::string batchPattern;  // empty: "out%d." and the format's extension
     std::optional<std::uint32_t> batchCount;
 
-    std::int32_t brightness = 0;
-    std::int32_t sharpness = 0;
-    std::uint16_t gammaX100 = 220;
-    std::optional<std::uint8_t> threshold;
-    bool mirror = false;
     std::optional<FocusRequest> focus;
+    bool gammaGiven = false;
 
     // Any of these asks for something other than a scan.
     bool WantsScan() const { return !help && !version && !listDevices && !info && !paperSize; }
@@ -73,6 +60,10 @@ ParseResult ParseCommandLine(const std::vector<std::string_view>& arguments);
 // The file format: --format, else the extension of the output file (or of the batch pattern),
 // else PNM.
 ImageFileFormat ResolveFormat(const CommandLine& options);
+
+// What the command line asks that will not do what the user may think: a --format that differs
+// from the output file's extension, options without effect in the chosen mode.
+std::vector<std::string> CommandLineWarnings(const CommandLine& options);
 
 // "pnm", "png", "tiff".
 const char* FormatExtension(ImageFileFormat format);

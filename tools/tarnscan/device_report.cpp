@@ -1,8 +1,8 @@
 #include "device_report.h"
 
-#include <array>
 #include <string>
-#include <string_view>
+
+#include "simulator_profiles.h"
 
 namespace tarnscan {
 
@@ -31,31 +31,6 @@ std::string Text(const char (&field)[N]) {
     return std::string(field, length);
 }
 
-struct ProfileEntry {
-    std::string_view name;
-    std::string_view description;
-};
-
-constexpr std::array<ProfileEntry, 18> kProfiles{{
-    {"esc-b3", "ESC command set, level B3, 300 dpi"},
-    {"esc-b4", "ESC command set, level B4, 600 dpi"},
-    {"esc-b5", "ESC command set, level B5, 600 dpi"},
-    {"esc-b6", "ESC command set, level B6, 1200 dpi"},
-    {"esc-b7", "ESC command set, level B7, 1200 dpi"},
-    {"esc-b8", "ESC command set, level B8, 1200 dpi (the default scanner)"},
-    {"esc-a5", "ESC command set, level A5, 600 dpi"},
-    {"fs-b3", "FS command set, level B3, 600 dpi"},
-    {"fs-b4", "FS command set, level B4, 600 dpi"},
-    {"fs-b5", "FS command set, level B5, 600 dpi"},
-    {"fs-b6", "FS command set, level B6, 600 dpi"},
-    {"fs-b7", "FS command set, level B7, 1200 dpi"},
-    {"fs-b8", "FS command set, level B8, 1200 dpi"},
-    {"tq-4200", "ESC, level B6, 300 dpi (accepts 600)"},
-    {"tq-420xr", "ESC, level B6, 300 dpi (accepts 600)"},
-    {"tq-31200", "ESC, level B7, 600 dpi (accepts 1200)"},
-    {"tq-5800x", "FS, level B8, 400 dpi (accepts 800)"},
-    {"tq-71200", "FS, level B8, 600 dpi (accepts 1200)"},
-}};
 
 }  // namespace
 
@@ -79,7 +54,7 @@ void PrintScannerInfo(const ScannerRecord& record, std::FILE* out) {
 
 void PrintSimulatorProfiles(std::FILE* out) {
     std::fprintf(out, "Simulated scanners (-d PROFILE[,OPTION...], e.g. -d esc-b8,adf,sheets=3):\n");
-    for (const ProfileEntry& profile : kProfiles) {
+    for (const tarnwick::source::SimulatorProfile& profile : tarnwick::source::SimulatorProfiles()) {
         std::fprintf(out, "  %-10s %.*s\n", std::string(profile.name).c_str(),
                      static_cast<int>(profile.description.size()), profile.description.data());
     }

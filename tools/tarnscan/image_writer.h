@@ -1,29 +1,33 @@
-// Image file writers: each takes the page row by row as the driver delivers it (see PixelKind)
-// and streams it to the file, so memory does not grow with the page.
+// Image file writers: each is the page sink of a page, takes it row by row as the driver
+// delivers it (see PixelKind) and streams it to the file, so memory does not grow with the page.
+// Finish() completes the file's structure after the last row; the caller closes the file.
 #pragma once
 
-#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "command_line.h"
 #include "image_format.h"
+#include "page_sink.h"
 
 namespace tarnscan {
 
-class ImageWriter {
-public:
-    virtual ~ImageWriter() = default;
-    virtual bool Begin(const ImageFormat& format) = 0;
-    virtual bool WriteRow(const std::uint8_t* row) = 0;
-    // Completes the file's structure after the last row; the caller closes the file.
-    virtual bool Finish() = 0;
-    const std::string& Error() const { return error_; }
+using tarnwick::source::BitsPerSample;
+using tarnwick::source::ChannelCount;
+using tarnwick::source::ImageFormat;
+using tarnwick::source::PixelKind;
+using tarnwick::source::RowBytes;
+using ImageWriter = tarnwick::source::PageSink;
 
-protected:
-    std::string error_;
-};
+// "writing the PNG file failed: No space left on device": the system's reason when the stream
+// met an error (`systemError`: errno as the failing write left it).
+inline std::string WriteFailure(const char* format, std::FILE* file, int systemError) {
+    std::string text = std::string("writing the ") + format + " file failed";
+    if (std::ferror(file) != 0 && systemError != 0) text += std::string(": ") + std::strerror(systemError);
+    return text;
+}
 
 // Whether this build can write `format` (win32 builds have PNM only).
 bool WriterAvailable(ImageFileFormat format);

@@ -1,6 +1,8 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstring>
 
 #include "interrupt.h"
 
@@ -9,11 +11,18 @@ namespace tarnscan {
 namespace {
 
 std::atomic<bool> g_interrupted{false};
+std::atomic<bool> g_endAtOnce{false};
+// The path is complete whenever g_abandonedSet is true: it is cleared before the path changes.
+char g_abandoned[4096];
+std::atomic<bool> g_abandonedSet{false};
 
 BOOL WINAPI OnConsoleControl(DWORD event) {
-    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-    // A second Ctrl+C falls through to the default handler, which ends the process.
-    return g_interrupted.exchange(true) ? FALSE : TRUE;
+    const bool interrupt = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+    if (!interrupt && event != CTRL_CLOSE_EVENT) return FALSE;
+    if (interrupt && !g_endAtOnce.load() && !g_interrupted.exchange(true)) return TRUE;
+    // The default handler ends the process.
+    if (g_abandonedSet.load()) std::remove(g_abandoned);
+    return FALSE;
 }
 
 }  // namespace
@@ -21,5 +30,14 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
 void InstallInterruptHandler() { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
 
 bool InterruptRequested() { return g_interrupted.load(); }
+
+void RemoveOnAbruptEnd(const std::string& path) {
+    g_abandonedSet = false;
+    if (path.empty() || path.size() >= sizeof g_abandoned) return;
+    std::memcpy(g_abandoned, path.c_str(), path.size() + 1);
+    g_abandonedSet = true;
+}
+
+void EndAtOnceOnInterrupt(bool atOnce) { g_endAtOnce = atOnce; }
 
 }  // namespace tarnscan

@@ -12,7 +12,7 @@
 #include "interrupt.h"
 #include "scan_job.h"
 #include "scanner_session.h"
-#include "system.h"
+#include "terminal.h"
 
 #ifndef TARNSCAN_VERSION
 #error "TARNSCAN_VERSION must be set by the build"
@@ -21,6 +21,8 @@
 namespace {
 
 using namespace tarnscan;
+using tarnwick::source::PaperSize;
+using tarnwick::source::ScannerStack;
 
 int Fail(int exitCode, const std::string& message) {
     std::fprintf(stderr, "tarnscan: %s\n", message.c_str());
@@ -34,7 +36,7 @@ bool CheckOutput(const CommandLine& options, std::string& error) {
         error = std::string("this build cannot write ") + FormatExtension(format) + " files; use --format pnm";
         return false;
     }
-    if (!options.batch && options.outputFile.empty() && os::IsTerminal(stdout)) {
+    if (!options.batch && (options.outputFile.empty() || options.outputFile == "-") && os::IsTerminal(stdout)) {
         error = "refusing to write image data to a terminal: give -o FILE or redirect standard output";
         return false;
     }
@@ -56,6 +58,9 @@ int Run(const CommandLine& options) {
     if (options.WantsScan()) {
         std::string error;
         if (!CheckOutput(options, error)) return Fail(kExitUsage, error);
+        for (const std::string& warning : CommandLineWarnings(options)) {
+            std::fprintf(stderr, "tarnscan: warning: %s\n", warning.c_str());
+        }
     }
     std::string error;
     std::unique_ptr<ScannerStack> stack = ScannerStack::Load(options.device, options.driverPath, error);
@@ -63,14 +68,18 @@ int Run(const CommandLine& options) {
     ScannerSession session(stack->Api());
     if (!session.Open(error)) return Fail(kExitScannerNotReady, error);
     if (options.info) PrintScannerInfo(session.Record(), stdout);
-    if (options.paperSize) PrintPaperSize(session, options.source);
+    if (options.paperSize) PrintPaperSize(session, options.settings.source);
     if (!options.WantsScan()) return kExitSuccess;
 
-    if (!session.Prepare(options, error)) return Fail(kExitScanFailed, error);
+    if (!session.Prepare(options.settings, error)) return Fail(kExitScanFailed, error);
     if (options.focus) {
+        // The driver's focus run cannot be cancelled: Ctrl+C ends the program, which has written nothing yet.
+        EndAtOnceOnInterrupt(true);
         if (options.focus->automatic) std::fprintf(stderr, "tarnscan: focusing (about 20 seconds)...\n");
         std::int32_t position = 0;
-        if (!session.Focus(*options.focus, position, error)) return Fail(kExitScanFailed, error);
+        const bool focused = session.Focus(*options.focus, position, error);
+        EndAtOnceOnInterrupt(false);
+        if (!focused) return Fail(kExitScanFailed, error);
         std::fprintf(stderr, "tarnscan: focus position %d\n", static_cast<int>(position));
     }
     const bool showProgress = options.progress || os::IsTerminal(stderr);

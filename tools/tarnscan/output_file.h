@@ -1,5 +1,7 @@
-// Where a page goes: a named file, or standard output. A page that does not complete is
-// removed, so that no truncated image is left behind.
+// Where a page goes. Nothing the program did not create is ever removed or cut short: a regular
+// file (or a new one) is written to a new file beside it, which replaces it only when the page is
+// complete; a symbolic link is followed and its target replaced the same way; anything else (a
+// device, a FIFO, standard output) is written in place and left there.
 #pragma once
 
 #include <cstdio>
@@ -10,26 +12,26 @@ namespace tarnscan {
 
 class OutputFile {
 public:
-    // `path` empty: standard output.
+    // `path` empty or "-": standard output.
     static std::unique_ptr<OutputFile> Open(const std::string& path, std::string& error);
-    // An unfinished named file is removed.
+    // A page that was not kept leaves no file of its own behind.
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
     std::FILE* Stream() const { return stream_; }
     const std::string& Name() const { return name_; }
-    // Closes the file and keeps it; false when the data could not be written out.
+    // Writes the data out and puts the page in its place; false when that failed.
     bool Keep(std::string& error);
 
 private:
-    OutputFile(std::FILE* stream, std::string path, bool named)
-        : stream_(stream), name_(std::move(path)), named_(named) {}
+    OutputFile(std::FILE* stream, std::string name, std::string target, std::string temporary);
+    bool Close(std::string& error);
 
     std::FILE* stream_;
-    std::string name_;
-    bool named_;
-    bool kept_ = false;
+    std::string name_;       // as the user gave it
+    std::string target_;     // the file it leads to
+    std::string temporary_;  // empty when written in place
 };
 
 }  // namespace tarnscan

@@ -1,6 +1,7 @@
 // PNG through libpng: grey 1/8/16 bits, RGB 8/16 bits, resolution in the pHYs chunk.
 #include <png.h>
 
+#include <cerrno>
 #include <cmath>
 
 #include "image_writer.h"
@@ -31,7 +32,7 @@ public:
         if (png_ == nullptr) return Fail("PNG: out of memory");
         info_ = png_create_info_struct(png_);
         if (info_ == nullptr) return Fail("PNG: out of memory");
-        if (setjmp(png_jmpbuf(png_))) return false;
+        if (setjmp(png_jmpbuf(png_))) return WithSystemReason();
         png_init_io(png_, file_);
         const int colourType = ChannelCount(format.kind) == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY;
         png_set_IHDR(png_, info_, format.width, format.height, static_cast<int>(BitsPerSample(format.kind)),
@@ -46,19 +47,25 @@ public:
     }
 
     bool WriteRow(const std::uint8_t* row) override {
-        if (setjmp(png_jmpbuf(png_))) return false;
+        if (setjmp(png_jmpbuf(png_))) return WithSystemReason();
         png_write_row(png_, row);
         return true;
     }
 
     bool Finish() override {
-        if (setjmp(png_jmpbuf(png_))) return false;
+        if (setjmp(png_jmpbuf(png_))) return WithSystemReason();
         png_write_end(png_, nullptr);
-        if (std::fflush(file_) != 0) return Fail("writing the PNG file failed");
+        if (std::fflush(file_) != 0) return WithSystemReason();
         return true;
     }
 
 private:
+    // libpng's own message for a failed write says nothing of the cause; the stream knows it.
+    bool WithSystemReason() {
+        if (std::ferror(file_) != 0) error_ = WriteFailure("PNG", file_, errno);
+        return false;
+    }
+
     bool Fail(const char* message) {
         error_ = message;
         return false;

@@ -1,4 +1,5 @@
 // Netpbm: P4 (bi-level), P5 (grey), P6 (colour); 16-bit samples with maxval 65535, big-endian.
+#include <cerrno>
 #include <vector>
 
 #include "image_writer.h"
@@ -40,7 +41,7 @@ public:
 
 private:
     bool Check(bool ok) {
-        if (!ok) error_ = "writing the PNM file failed";
+        if (!ok) error_ = WriteFailure("PNM", file_, errno);
         return ok;
     }
 

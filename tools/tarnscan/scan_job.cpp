@@ -5,9 +5,11 @@
 
 #include "batch_names.h"
 #include "exit_codes.h"
+#include "file_system.h"
 #include "image_writer.h"
 #include "interrupt.h"
 #include "output_file.h"
+#include "progress_bar.h"
 
 namespace tarnscan {
 
@@ -41,6 +43,12 @@ private:
     PageOutcome ScanInto(const std::string& path, const std::string& label, std::string& error) {
         std::unique_ptr<OutputFile> output = OutputFile::Open(path, error);
         if (!output) return PageOutcome::WriteFailed;
+        // libtiff goes back to fill in offsets; a pipe cannot.
+        if (format_ == ImageFileFormat::Tiff && !os::IsSeekable(output->Stream())) {
+            error = "TIFF needs an output it can seek in, and " + output->Name() +
+                    " cannot seek (a pipe?): give -o FILE, or choose --format pnm or png";
+            return PageOutcome::WriteFailed;
+        }
         std::unique_ptr<ImageWriter> writer = CreateImageWriter(format_, output->Stream());
         if (!writer) {
             error = std::string("this build cannot write ") + FormatExtension(format_) + " files";
@@ -48,7 +56,7 @@ private:
         }
         if (showProgress_) progress_.Start(label);
         PageOutcome outcome =
-            session_.ScanPage(*writer, showProgress_ ? &progress_ : nullptr, InterruptRequested, error);
+            session_.ScanPage(*writer, showProgress_ ? &ProgressBar::Callback : nullptr, InterruptRequested, error);
         if (showProgress_) progress_.Finish();
         if (outcome == PageOutcome::Complete && !output->Keep(error)) outcome = PageOutcome::WriteFailed;
         if (outcome == PageOutcome::Cancelled) error = "cancelled; the page in progress was not kept";
@@ -56,7 +64,7 @@ private:
     }
 
     int RunSinglePage() {
-        const bool fromFeeder = options_.source == ScanSource::Adf;
+        const bool fromFeeder = options_.settings.source == ScanSource::Adf;
         if (fromFeeder && !session_.Feed()) return Report(kExitFeederEmpty, "the document feeder is empty");
         std::string error;
         PageOutcome outcome = ScanInto(options_.outputFile, "Scanning", error);
@@ -69,7 +77,7 @@ private:
                                                             : options_.batchPattern;
         std::string error;
         if (!CheckBatchPattern(pattern, error)) return Report(kExitUsage, error);
-        const bool fromFeeder = options_.source == ScanSource::Adf;
+        const bool fromFeeder = options_.settings.source == ScanSource::Adf;
         // A flatbed batch scans the page --batch-count times; a feeder batch runs until it is empty.
         const std::uint32_t limit = options_.batchCount.value_or(fromFeeder ? UINT32_MAX : 1);
         std::uint32_t written = 0;

@@ -9,6 +9,9 @@
 
 namespace tarnscan {
 
+using tarnwick::source::PageOutcome;
+using tarnwick::source::ScannerSession;
+
 // Runs the scan on a prepared session and returns the exit code. Messages go to `messages`;
 // the progress bar too when `showProgress` is set.
 int RunScanJob(const CommandLine& options, ScannerSession& session, bool showProgress, std::FILE* messages);

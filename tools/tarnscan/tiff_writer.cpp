@@ -2,6 +2,7 @@
 // uncompressed strips, resolution tags in dots per inch.
 #include <tiffio.h>
 
+#include <cerrno>
 #include <vector>
 
 #include "image_writer.h"
@@ -17,12 +18,21 @@ tmsize_t ReadProc(thandle_t handle, void* data, tmsize_t size) {
     return static_cast<tmsize_t>(std::fread(data, 1, static_cast<std::size_t>(size), FileOf(handle)));
 }
 
+// errno of the last write or seek that failed (a seek writes out what stdio kept back):
+// libtiff's message for it names no cause.
+int g_fileError = 0;
+
 tmsize_t WriteProc(thandle_t handle, void* data, tmsize_t size) {
-    return static_cast<tmsize_t>(std::fwrite(data, 1, static_cast<std::size_t>(size), FileOf(handle)));
+    const std::size_t written = std::fwrite(data, 1, static_cast<std::size_t>(size), FileOf(handle));
+    if (written != static_cast<std::size_t>(size)) g_fileError = errno;
+    return static_cast<tmsize_t>(written);
 }
 
 toff_t SeekProc(thandle_t handle, toff_t offset, int whence) {
-    if (fseeko(FileOf(handle), static_cast<off_t>(offset), whence) != 0) return static_cast<toff_t>(-1);
+    if (fseeko(FileOf(handle), static_cast<off_t>(offset), whence) != 0) {
+        g_fileError = errno;
+        return static_cast<toff_t>(-1);
+    }
     return static_cast<toff_t>(ftello(FileOf(handle)));
 }
 
@@ -98,7 +108,7 @@ public:
         TIFFClose(tiff_);
         tiff_ = nullptr;
         if (std::fflush(file_) != 0) {
-            error_ = "writing the TIFF file failed";
+            error_ = WriteFailure("TIFF", file_, errno);
             return false;
         }
         return true;
@@ -106,6 +116,10 @@ public:
 
 private:
     bool Fail() {
+        if (std::ferror(file_) != 0) {
+            error_ = WriteFailure("TIFF", file_, g_fileError);
+            return false;
+        }
         error_ = "TIFF: " + (g_lastTiffMessage.empty() ? std::string("writing failed") : g_lastTiffMessage);
         return false;
     }

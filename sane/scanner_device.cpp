@@ -1,0 +1,208 @@
+#include "scanner_device.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "frame_format.h"
+#include "scan_window.h"
+
+namespace tarnwick::sane {
+
+namespace {
+
+void Report(const std::string& message) { std::fprintf(stderr, "tarnwick: %s\n", message.c_str()); }
+
+// The simulator reads TESSPORT_SIM when the driver's load initialises the port; the frontend's
+// own value comes back once the driver is loaded.
+class ScopedSimulatorProfile {
+public:
+    explicit ScopedSimulatorProfile(const std::string& profile) {
+        if (const char* old = std::getenv(kName)) previous_ = old;
+        setenv(kName, profile.c_str(), 1);
+    }
+    ~ScopedSimulatorProfile() {
+        if (previous_) {
+            setenv(kName, previous_->c_str(), 1);
+        } else {
+            unsetenv(kName);
+        }
+    }
+    ScopedSimulatorProfile(const ScopedSimulatorProfile&) = delete;
+    ScopedSimulatorProfile& operator=(const ScopedSimulatorProfile&) = delete;
+
+private:
+    static constexpr const char* kName = "TESSPORT_SIM";
+    std::optional<std::string> previous_;
+};
+
+std::unique_ptr<source::ScannerStack> LoadStack(const DeviceEntry& entry, const LibraryPaths& paths,
+                                                std::string& error) {
+    if (entry.kind == DeviceEntry::Kind::PortLibrary) return source::ScannerStack::Load(entry.target, paths.driver, error);
+    ScopedSimulatorProfile profile(entry.target);
+    return source::ScannerStack::Load(paths.simulator, paths.driver, error);
+}
+
+// Driver errors 13-15 from the feeder: paper out (13, its detail bit 3), or a jam or misfeed
+// (14, 15); GOOD for any other code.
+SANE_Status FeederStatusFor(std::int32_t code) {
+    if (code == 13) return SANE_STATUS_NO_DOCS;
+    if (code == 14 || code == 15) return SANE_STATUS_JAMMED;
+    return SANE_STATUS_GOOD;
+}
+
+// PMGetOptionStatus selector of the feeder.
+constexpr std::uint32_t kFeederStatus = 0;
+
+}  // namespace
+
+ScannerDevice::ScannerDevice(std::unique_ptr<source::ScannerStack> stack)
+    : stack_(std::move(stack)), session_(stack_->Api()) {}
+
+SANE_Status ScannerDevice::Open(const DeviceEntry& entry, const LibraryPaths& paths,
+                                std::unique_ptr<ScannerDevice>& device) {
+    std::string error;
+    std::unique_ptr<source::ScannerStack> stack = LoadStack(entry, paths, error);
+    if (!stack) {
+        Report("cannot load the driver: " + error);
+        return SANE_STATUS_IO_ERROR;
+    }
+    std::unique_ptr<ScannerDevice> opened(new ScannerDevice(std::move(stack)));
+    if (!opened->session_.Open(error)) {
+        Report(error);
+        return SANE_STATUS_IO_ERROR;
+    }
+    opened->options_.emplace(AbilitiesOf(opened->session_));
+    device = std::move(opened);
+    return SANE_STATUS_GOOD;
+}
+
+ScannerDevice::~ScannerDevice() { EndPage(); }
+
+SANE_Status ScannerDevice::FeederStatus() const {
+    // A failed feed, start or transfer shows only as a refused command; the feeder's status tells why.
+    return FeederStatusFor(stack_->Api().getOptionStatus(kFeederStatus));
+}
+
+SANE_Status ScannerDevice::FailureStatus() const {
+    if (!pageFromFeeder_) return SANE_STATUS_IO_ERROR;
+    SANE_Status status = FeederStatusFor(stack_->Api().getScanError());
+    if (status == SANE_STATUS_GOOD) status = FeederStatus();
+    return status == SANE_STATUS_GOOD ? SANE_STATUS_IO_ERROR : status;
+}
+
+SANE_Status ScannerDevice::Control(SANE_Int option, int action, void* value, SANE_Int* info) {
+    // Settings stay as they are while a page is handed out.
+    if (page_ && action != SANE_ACTION_GET_VALUE) return SANE_STATUS_DEVICE_BUSY;
+    switch (action) {
+        case SANE_ACTION_GET_VALUE: return options_->Get(option, value);
+        case SANE_ACTION_SET_VALUE: return options_->Set(option, value, info);
+        case SANE_ACTION_SET_AUTO:
+            // No option has an automatic value.
+            return options_->Descriptor(option) == nullptr ? SANE_STATUS_INVAL : SANE_STATUS_UNSUPPORTED;
+    }
+    // Not an action the standard has.
+    return SANE_STATUS_INVAL;
+}
+
+SANE_Status ScannerDevice::GetParameters(SANE_Parameters& parameters) const {
+    if (page_) {
+        parameters = pageParameters_;
+        return SANE_STATUS_GOOD;
+    }
+    return options_->Parameters(parameters) ? SANE_STATUS_GOOD : SANE_STATUS_INVAL;
+}
+
+void ScannerDevice::EndPage() {
+    if (!page_) return;
+    page_->Abort();
+    page_.reset();
+    if (pageFromFeeder_) session_.Eject();
+}
+
+SANE_Status ScannerDevice::Start() {
+    // A cancel asked for in a signal handler is carried out here at the latest.
+    EndPage();
+    pageEnd_ = SANE_STATUS_EOF;
+    cancelRequested_.store(false);
+    const source::ScanSettings settings = options_->Settings();
+    std::string error;
+    if (!session_.Prepare(settings, error)) {
+        Report(error);
+        return SANE_STATUS_INVAL;
+    }
+    if (const std::optional<source::FocusRequest> focus = options_->Focus()) {
+        std::int32_t position = 0;
+        if (!session_.Focus(*focus, position, error)) {
+            Report(error);
+            return SANE_STATUS_IO_ERROR;
+        }
+    }
+    pageFromFeeder_ = settings.source == source::ScanSource::Adf;
+    if (pageFromFeeder_ && !session_.Feed()) {
+        return FeederStatus() == SANE_STATUS_JAMMED ? SANE_STATUS_JAMMED : SANE_STATUS_NO_DOCS;
+    }
+    page_.emplace(session_.Reader());
+    if (!page_->Begin(nullptr, error)) {
+        const SANE_Status status = FailureStatus();
+        Report(error);
+        EndPage();
+        return status;
+    }
+    pageKind_ = page_->Format().kind;
+    pageParameters_ = ParametersFor(page_->Format());
+    row_.assign(static_cast<std::size_t>(pageParameters_.bytes_per_line), 0);
+    rowOffset_ = row_.size();
+    return SANE_STATUS_GOOD;
+}
+
+SANE_Status ScannerDevice::NextRow() {
+    const std::uint8_t* row = nullptr;
+    std::string error;
+    switch (page_->NextRow(row, error)) {
+        case source::PageReader::Result::Row:
+            std::memcpy(row_.data(), row, row_.size());
+            ToSaneSamples(pageKind_, row_.data(), row_.size());
+            rowOffset_ = 0;
+            return SANE_STATUS_GOOD;
+        case source::PageReader::Result::End: return SANE_STATUS_EOF;
+        case source::PageReader::Result::Failed: break;
+    }
+    const SANE_Status status = FailureStatus();
+    Report(error);
+    return status;
+}
+
+SANE_Status ScannerDevice::Read(SANE_Byte* data, SANE_Int maxLength, SANE_Int& length) {
+    length = 0;
+    if (!page_) return std::exchange(pageEnd_, SANE_STATUS_EOF);
+    if (cancelRequested_.load()) {
+        EndPage();
+        return SANE_STATUS_CANCELLED;
+    }
+    if (data == nullptr || maxLength < 0) return SANE_STATUS_INVAL;
+    const auto wanted = static_cast<std::size_t>(maxLength);
+    std::size_t done = 0;
+    while (done < wanted) {
+        if (rowOffset_ == row_.size()) {
+            const SANE_Status status = NextRow();
+            if (status != SANE_STATUS_GOOD) {
+                EndPage();
+                // The bytes already copied go out first; the end or the failure comes next time.
+                if (done == 0) return status;
+                pageEnd_ = status;
+                break;
+            }
+        }
+        const std::size_t count = std::min(wanted - done, row_.size() - rowOffset_);
+        std::memcpy(data + done, row_.data() + rowOffset_, count);
+        rowOffset_ += count;
+        done += count;
+    }
+    length = static_cast<SANE_Int>(done);
+    return SANE_STATUS_GOOD;
+}
+
+}  // namespace tarnwick::sane

@@ -1,0 +1,87 @@
+#include "driver_library.h"
+
+#include "system.h"
+
+// The driver and the simulator of this build tree (set by CMake).
+#ifndef TARNWICK_SOURCE_DEFAULT_DRIVER
+#error "TARNWICK_SOURCE_DEFAULT_DRIVER must name the driver library"
+#endif
+#ifndef TARNWICK_SOURCE_DEFAULT_PORT
+#error "TARNWICK_SOURCE_DEFAULT_PORT must name the simulator (or be empty)"
+#endif
+
+namespace tarnwick::source {
+
+namespace {
+
+template <typename F>
+bool Bind(void* library, const char* name, F& target, std::string& error) {
+    target = reinterpret_cast<F>(os::LibrarySymbol(library, name));
+    if (target == nullptr) error = std::string("the driver lacks the export ") + name;
+    return target != nullptr;
+}
+
+bool BindExports(void* library, DriverApi& api, std::string& error) {
+    return Bind(library, "PMOpenScanner", api.openScanner, error) &&
+           Bind(library, "PMCloseScanner", api.closeScanner, error) &&
+           Bind(library, "PMGetScanError", api.getScanError, error) &&
+           Bind(library, "PMInitAcquire", api.initAcquire, error) &&
+           Bind(library, "PMAcquireImage", api.acquireImage, error) &&
+           Bind(library, "PMAbortScan", api.abortScan, error) &&
+           Bind(library, "PMGetOptionStatus", api.getOptionStatus, error) &&
+           Bind(library, "PMEnableOption", api.enableOption, error) &&
+           Bind(library, "PMSetFocus", api.setFocus, error) &&
+           Bind(library, "PMGetScanPaperSize", api.getScanPaperSize, error) &&
+           Bind(library, "PMFeed", api.feed, error) && Bind(library, "PMEject", api.eject, error) &&
+           Bind(library, "PMReset", api.reset, error);
+}
+
+bool EndsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+}  // namespace
+
+LoadedLibrary::~LoadedLibrary() {
+    if (handle_ != nullptr) os::CloseLibrary(handle_);
+}
+
+LoadedLibrary& LoadedLibrary::operator=(LoadedLibrary&& other) noexcept {
+    if (this != &other) {
+        if (handle_ != nullptr) os::CloseLibrary(handle_);
+        handle_ = other.handle_;
+        other.handle_ = nullptr;
+    }
+    return *this;
+}
+
+bool IsPortLibraryPath(const std::string& device) {
+    return device.find('/') != std::string::npos || device.find('\\') != std::string::npos ||
+           EndsWith(device, ".so") || EndsWith(device, ".dll");
+}
+
+std::unique_ptr<ScannerStack> ScannerStack::Load(const std::string& device, const std::string& driverPath,
+                                                 std::string& error) {
+    std::unique_ptr<ScannerStack> stack(new ScannerStack());
+    const bool portGiven = IsPortLibraryPath(device);
+    // The simulator reads its profile when the driver's load initialises the port.
+    if (!device.empty() && !portGiven) os::SetEnvironment("TESSPORT_SIM", device);
+    const std::string portPath = portGiven ? device : std::string(TARNWICK_SOURCE_DEFAULT_PORT);
+    if (!portPath.empty()) {
+        void* port = os::OpenLibrary(portPath, true, error);
+        if (port == nullptr) return nullptr;
+        stack->port_ = LoadedLibrary(port);
+    }
+    void* driver = os::OpenLibrary(driverPath.empty() ? std::string(TARNWICK_SOURCE_DEFAULT_DRIVER) : driverPath, false,
+                                   error);
+    if (driver == nullptr) return nullptr;
+    stack->driver_ = LoadedLibrary(driver);
+    if (!BindExports(driver, stack->api_, error)) return nullptr;
+    return stack;
+}
+
+ScannerStack::~ScannerStack() {
+    if (api_.closeScanner != nullptr) api_.closeScanner(3);
+}
+
+}  // namespace tarnwick::source

@@ -1,0 +1,70 @@
+// The driver, loaded by path as a TWAIN data source loads it (not linked), with its thirteen
+// exports bound; and the port library it is to use.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "tarnwick/tarnwick.h"
+
+namespace tarnwick::source {
+
+struct DriverApi {
+    decltype(&PMOpenScanner) openScanner = nullptr;
+    decltype(&PMCloseScanner) closeScanner = nullptr;
+    decltype(&PMGetScanError) getScanError = nullptr;
+    decltype(&PMInitAcquire) initAcquire = nullptr;
+    decltype(&PMAcquireImage) acquireImage = nullptr;
+    decltype(&PMAbortScan) abortScan = nullptr;
+    decltype(&PMGetOptionStatus) getOptionStatus = nullptr;
+    decltype(&PMEnableOption) enableOption = nullptr;
+    decltype(&PMSetFocus) setFocus = nullptr;
+    decltype(&PMGetScanPaperSize) getScanPaperSize = nullptr;
+    decltype(&PMFeed) feed = nullptr;
+    decltype(&PMEject) eject = nullptr;
+    decltype(&PMReset) reset = nullptr;
+};
+
+// A loaded library that stays loaded for the object's life.
+class LoadedLibrary {
+public:
+    LoadedLibrary() = default;
+    explicit LoadedLibrary(void* handle) : handle_(handle) {}
+    ~LoadedLibrary();
+    LoadedLibrary(LoadedLibrary&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+    LoadedLibrary& operator=(LoadedLibrary&& other) noexcept;
+    LoadedLibrary(const LoadedLibrary&) = delete;
+    LoadedLibrary& operator=(const LoadedLibrary&) = delete;
+
+    void* Handle() const { return handle_; }
+
+private:
+    void* handle_ = nullptr;
+};
+
+// The driver and the port library under it. The port library is loaded first (so that the
+// driver's load-time identity probe already talks to it) and unloaded last.
+class ScannerStack {
+public:
+    // `device`: a simulator profile, or the path of a port library; empty: the default scanner
+    // (the simulator of this build tree, with TESSPORT_SIM as the environment has it).
+    // `driverPath` empty: the driver of this build tree.
+    static std::unique_ptr<ScannerStack> Load(const std::string& device, const std::string& driverPath,
+                                              std::string& error);
+    // Ends the driver's life in this process (PMCloseScanner mode 3), then unloads it.
+    ~ScannerStack();
+
+    const DriverApi& Api() const { return api_; }
+
+private:
+    ScannerStack() = default;
+
+    LoadedLibrary port_;
+    LoadedLibrary driver_;
+    DriverApi api_;
+};
+
+// True when `device` names a library file rather than a simulator profile.
+bool IsPortLibraryPath(const std::string& device);
+
+}  // namespace tarnwick::source

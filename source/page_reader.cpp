@@ -1,0 +1,95 @@
+#include "page_reader.h"
+
+#include <algorithm>
+
+namespace tarnwick::source {
+
+namespace {
+
+// Layout 1: rows top-down, colour in the scanner's order (R, G, B), which is what PNG, TIFF and
+// PNM store. Both engines deliver it unchanged for this layout.
+constexpr std::uint32_t kLayoutTopDownScannerOrder = 1;
+// AcquireInfo status on the first PMAcquireImage: use the driver's standard 65280-byte block buffer.
+constexpr std::uint32_t kUseStandardBlockBuffer = 3;
+constexpr std::uint32_t kStatusOk = 1;
+// Bytes asked for per PMAcquireImage call: a few rows, never the page.
+constexpr std::size_t kTransferBytes = 256 * 1024;
+
+}  // namespace
+
+bool PageReader::Begin(PMProgressCallback progress, std::string& error) {
+    api_.initAcquire(kLayoutTopDownScannerOrder, progress, &info_);
+    if (info_.status != kStatusOk) {
+        error = "the scanner refused the page settings: " + failureReason_();
+        return false;
+    }
+    const bool narrow = request_.droppedPixels != 0;
+    format_ = {narrow ? request_.askedWidth : info_.pixelsPerLine, info_.imageLines, request_.kind, request_.dpi};
+    bytesPerLine_ = info_.bytesPerLine;
+    const bool narrowFits = !narrow || info_.pixelsPerLine >= request_.droppedPixels + request_.askedWidth;
+    if (bytesPerLine_ < RowBytes(format_) || format_.height == 0 || !narrowFits) {
+        error = "the driver announced a page it cannot deliver (" + std::to_string(bytesPerLine_) +
+                " bytes per line, " + std::to_string(format_.height) + " lines)";
+        return false;
+    }
+    linesPerCall_ = std::clamp<std::size_t>(kTransferBytes / bytesPerLine_, 1, 0xFFFF);
+    buffer_.resize(linesPerCall_ * bytesPerLine_);
+    narrowRow_.resize(narrow ? RowBytes(format_) : 0);
+    info_.status = kUseStandardBlockBuffer;
+    return true;
+}
+
+PageReader::Result PageReader::Fetch(std::string& error) {
+    started_ = true;
+    api_.acquireImage(buffer_.data(), static_cast<std::uint32_t>(buffer_.size()), &info_);
+    if (info_.status != kStatusOk) {
+        error = "the scan failed after " + std::to_string(rowsFetched_) + " of " + std::to_string(format_.height) +
+                " lines: " + failureReason_();
+        return Result::Failed;
+    }
+    rowsInBuffer_ = std::min({info_.linesDelivered, static_cast<std::uint32_t>(linesPerCall_),
+                              format_.height - rowsFetched_});
+    nextInBuffer_ = 0;
+    rowsFetched_ += rowsInBuffer_;
+    driverDone_ = info_.pageComplete != 0;
+    if (rowsInBuffer_ == 0 && !driverDone_) {
+        error = "the driver delivered no lines";
+        return Result::Failed;
+    }
+    return Result::Row;
+}
+
+PageReader::Result PageReader::NextRow(const std::uint8_t*& row, std::string& error) {
+    if (failed_) {
+        error = "the page failed";
+        return Result::Failed;
+    }
+    if (nextInBuffer_ == rowsInBuffer_) {
+        if (rowsFetched_ == format_.height) return Result::End;
+        if (driverDone_) {
+            error = "the driver ended the page after " + std::to_string(rowsFetched_) + " of " +
+                    std::to_string(format_.height) + " lines";
+            failed_ = true;
+            return Result::Failed;
+        }
+        if (Fetch(error) == Result::Failed) {
+            failed_ = true;
+            return Result::Failed;
+        }
+        if (rowsInBuffer_ == 0) return NextRow(row, error);
+    }
+    row = buffer_.data() + std::size_t{nextInBuffer_} * bytesPerLine_;
+    ++nextInBuffer_;
+    if (request_.droppedPixels != 0) {
+        CopyPixelsFrom(row, bytesPerLine_, request_.droppedPixels, format_, narrowRow_.data());
+        row = narrowRow_.data();
+    }
+    return Result::Row;
+}
+
+void PageReader::Abort() {
+    // Nothing to cancel before the first transfer or once the driver has the whole page.
+    if (started_ && !driverDone_ && !failed_ && rowsFetched_ < format_.height) api_.abortScan();
+}
+
+}  // namespace tarnwick::source

@@ -1,0 +1,67 @@
+// A page pulled row by row, for a caller that hands rows on as it is asked for them (a SANE
+// backend's read) instead of pushing the page into a sink. Rows come out as the driver delivers
+// them (see PixelKind); the driver is asked for more only when the rows fetched are used up.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "driver_library.h"
+#include "image_format.h"
+#include "tarnwick/record.h"
+#include "tarnwick/tarnwick.h"
+
+namespace tarnwick::source {
+
+// The page the record's settings ask for, as the session prepared it.
+struct PageRequest {
+    PixelKind kind = PixelKind::Rgb24;
+    std::uint32_t dpi = 0;
+    // A window the engine cannot take as asked is scanned wider: the pixels to drop at the start
+    // of each line (0: none), and the width asked for.
+    std::uint32_t droppedPixels = 0;
+    std::uint32_t askedWidth = 0;
+};
+
+class PageReader {
+public:
+    // `failureReason` says why the driver failed, for messages.
+    PageReader(const DriverApi& api, const PageRequest& request, std::function<std::string()> failureReason)
+        : api_(api), request_(request), failureReason_(std::move(failureReason)) {}
+
+    // PMInitAcquire with the record's prepared settings. `progress` may be null.
+    bool Begin(PMProgressCallback progress, std::string& error);
+    // The page as the driver announced it (valid after Begin).
+    const ImageFormat& Format() const { return format_; }
+
+    enum class Result { Row, End, Failed };
+    // The next row, valid until the next call; End once every row was handed out.
+    Result NextRow(const std::uint8_t*& row, std::string& error);
+
+    // Cancels a page whose scan has started and has rows left (PMAbortScan), so that the
+    // scanner is ready for the next page; does nothing otherwise.
+    void Abort();
+
+private:
+    Result Fetch(std::string& error);
+
+    const DriverApi& api_;
+    PageRequest request_;
+    std::function<std::string()> failureReason_;
+    AcquireInfo info_{};
+    ImageFormat format_;
+    std::size_t bytesPerLine_ = 0;
+    std::size_t linesPerCall_ = 0;
+    std::vector<std::uint8_t> buffer_;
+    std::vector<std::uint8_t> narrowRow_;  // a row without its dropped pixels
+    std::uint32_t rowsFetched_ = 0;    // rows of the page the driver has delivered
+    std::uint32_t rowsInBuffer_ = 0;   // of those, the rows of the last transfer
+    std::uint32_t nextInBuffer_ = 0;   // the next of them to hand out
+    bool started_ = false;             // a transfer was asked for: the scanner is scanning
+    bool driverDone_ = false;          // the driver reported the page complete
+    bool failed_ = false;
+};
+
+}  // namespace tarnwick::source

@@ -1,0 +1,25 @@
+// Where the rows of a page go as the driver delivers them (see PixelKind): an image file
+// writer, or a reader on the other side of a frontend's buffer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "image_format.h"
+
+namespace tarnwick::source {
+
+class PageSink {
+public:
+    virtual ~PageSink() = default;
+    virtual bool Begin(const ImageFormat& format) = 0;
+    virtual bool WriteRow(const std::uint8_t* row) = 0;
+    // Completes the page after the last row.
+    virtual bool Finish() = 0;
+    const std::string& Error() const { return error_; }
+
+protected:
+    std::string error_;
+};
+
+}  // namespace tarnwick::source

@@ -1,0 +1,180 @@
+#include "scanner_session.h"
+
+#include <limits>
+
+#include "error_text.h"
+
+namespace tarnwick::source {
+
+namespace {
+
+constexpr double kMillimetresPerInch = 25.4;
+constexpr std::uint16_t kEscEngineKind = 2;
+constexpr std::uint16_t kFsEngineKind = 3;
+constexpr std::int32_t kFocusFailed = -100;
+constexpr std::uint32_t kFocusCommandLevel = 8;
+// PMGetOptionStatus: which = 2 asks for the scanner itself; 7 means the status request failed.
+constexpr std::uint32_t kScannerStatus = 2;
+constexpr std::int32_t kStatusRequestFailed = 7;
+constexpr std::int32_t kFirstOptionUnitError = 13;
+constexpr std::int32_t kLastOptionUnitError = 15;
+
+}  // namespace
+
+ScannerSession::ScannerSession(const DriverApi& api) : api_(api) {
+    // A scanner that does not report an option unit (level 1 has no command for it) leaves the
+    // field as the caller set it.
+    record_.optionKind = TARNWICK_OPTION_NONE;
+}
+
+std::string ScannerSession::FailureReason() const {
+    const std::int32_t code = api_.getScanError();
+    const std::int32_t scanner = api_.getOptionStatus(kScannerStatus);
+    // A status request that fails after the scanner was opened: the link is gone.
+    if (scanner == kStatusRequestFailed) {
+        return "the connection to the scanner was lost; driver " + DescribeDriverError(code);
+    }
+    if (code == 0) {
+        // No code of the driver's own: what the scanner says of itself, if anything.
+        if (scanner == 0) return PlainCause(0, false);
+        return std::string(PlainCause(scanner, false)) + "; scanner status " + DescribeDriverError(scanner);
+    }
+    const bool feeder = record_.optionKind == TARNWICK_OPTION_ADF;
+    if (optionUnitSelected_) {
+        // A generic code may hide the option unit's own detail.
+        const std::int32_t unit = api_.getOptionStatus(record_.optionKind);
+        if (unit >= kFirstOptionUnitError && unit <= kLastOptionUnitError) {
+            return std::string(PlainCause(unit, feeder)) + "; driver " + DescribeDriverError(code) + ", option unit status " +
+                   DescribeDriverError(unit);
+        }
+    }
+    return std::string(PlainCause(code, feeder)) + "; driver " + DescribeDriverError(code);
+}
+
+bool ScannerSession::Open(std::string& error) {
+    if (api_.openScanner(&record_) != 0) return true;
+    const std::int32_t code = api_.getScanError();
+    if (code == 0) {
+        // The driver loads inert when the port reports the scanner not ready.
+        error = "the scanner is not ready: it does not answer (is it switched on and connected?)";
+    } else {
+        error = std::string("cannot open the scanner (is it switched on and connected?): ") + PlainCause(code, false) +
+                "; driver " + DescribeDriverError(code);
+    }
+    return false;
+}
+
+bool ScannerSession::SelectSource(ScanSource source, std::string& error) {
+    const std::uint32_t kind = record_.optionKind;
+    if (source == ScanSource::Adf && kind != TARNWICK_OPTION_ADF) {
+        error = "this scanner has no document feeder (--source ADF)";
+        return false;
+    }
+    if (source == ScanSource::Transparency && kind != TARNWICK_OPTION_TPU) {
+        error = "this scanner has no transparency unit (--source Transparency)";
+        return false;
+    }
+    // Scanners without an option unit have nothing to switch.
+    if (kind == TARNWICK_OPTION_NONE) return true;
+    if (api_.enableOption(AreaSelectFor(source)) == 0) {
+        error = "the scanner refused to switch the option unit: " + FailureReason();
+        return false;
+    }
+    return true;
+}
+
+bool ScannerSession::Prepare(const ScanSettings& settings, std::string& error) {
+    if (settings.resolution < record_.lowResolution || settings.resolution > record_.highResolution) {
+        error = "--resolution " + std::to_string(settings.resolution) + " is outside the scanner's range " +
+                std::to_string(record_.lowResolution) + ".." + std::to_string(record_.highResolution) + " dpi";
+        return false;
+    }
+    if (!SelectSource(settings.source, error)) return false;
+    ScanWindow window;
+    if (!ComputeScanWindow(settings.area, SourceArea(record_, settings.source), settings.resolution, window, error)) {
+        return false;
+    }
+    askedWidth_ = window.widthPixels;
+    droppedPixels_ = 0;
+    // The ESC engine scans a mirrored window from its right edge and handles that itself.
+    if (record_.engineKind == kEscEngineKind && !settings.mirror) {
+        droppedPixels_ = WidenNarrowWindowAtEdge(window, SourceArea(record_, settings.source), settings.resolution);
+    }
+    ApplyScanSettings(settings, window, record_);
+    optionUnitSelected_ = settings.source != ScanSource::Flatbed;
+    kind_ = PixelKindFor(settings.mode);
+    return true;
+}
+
+bool ScannerSession::HasFocusControl() const { return record_.commandLevel == kFocusCommandLevel; }
+
+bool ScannerSession::Focus(const FocusRequest& request, std::int32_t& position, std::string& error) {
+    if (!HasFocusControl()) {
+        error = "this scanner has no focus control";
+        return false;
+    }
+    position = api_.setFocus(request.automatic ? 1 : 0, request.position);
+    if (position == kFocusFailed) {
+        error = "focusing failed: " + FailureReason();
+        return false;
+    }
+    return true;
+}
+
+bool ScannerSession::DetectedPaperSize(ScanSource source, PaperSize& size, std::string& error) {
+    // Selectors: 2 the flatbed, 0 the feeder, 1 the transparency unit.
+    const std::uint32_t which = source == ScanSource::Flatbed ? 2 : source == ScanSource::Adf ? 0 : 1;
+    constexpr std::uint32_t kUntouched = std::numeric_limits<std::uint32_t>::max();
+    std::uint32_t width = kUntouched;
+    std::uint32_t height = kUntouched;
+    const std::int32_t code = api_.getScanPaperSize(which, &width, &height);
+    if (code != 0) {
+        error = "the paper size could not be read: " + DescribeDriverError(code);
+        return false;
+    }
+    if (width == kUntouched || height == kUntouched) {
+        error = "the scanner reports no paper size for this source";
+        return false;
+    }
+    // The FS engine answers in 1/100 inch, the ESC engine in pixels at the top resolution.
+    const double unitsPerInch = record_.engineKind == kFsEngineKind ? 100.0 : record_.highResolution;
+    if (unitsPerInch <= 0) {
+        error = "the scanner reports no top resolution to measure the paper size with";
+        return false;
+    }
+    size.widthMm = width * kMillimetresPerInch / unitsPerInch;
+    size.heightMm = height * kMillimetresPerInch / unitsPerInch;
+    return true;
+}
+
+PageOutcome ScannerSession::ScanPage(PageSink& sink, PMProgressCallback progress,
+                                     const std::function<bool()>& cancelRequested, std::string& error) {
+    PageReader page = Reader();
+    if (!page.Begin(progress, error)) return PageOutcome::ScanFailed;
+    if (!sink.Begin(page.Format())) {
+        error = sink.Error();
+        return PageOutcome::WriteFailed;
+    }
+    for (;;) {
+        if (cancelRequested()) {
+            page.Abort();
+            return PageOutcome::Cancelled;
+        }
+        const std::uint8_t* row = nullptr;
+        const PageReader::Result result = page.NextRow(row, error);
+        if (result == PageReader::Result::End) break;
+        if (result == PageReader::Result::Failed) return PageOutcome::ScanFailed;
+        if (!sink.WriteRow(row)) {
+            error = sink.Error();
+            page.Abort();
+            return PageOutcome::WriteFailed;
+        }
+    }
+    if (!sink.Finish()) {
+        error = sink.Error();
+        return PageOutcome::WriteFailed;
+    }
+    return PageOutcome::Complete;
+}
+
+}  // namespace tarnwick::source

@@ -1,0 +1,86 @@
+// The data source's side of one open scanner: it owns the ScannerRecord and the AcquireInfo and
+// drives the driver's exports through a page.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "driver_library.h"
+#include "image_format.h"
+#include "page_reader.h"
+#include "page_sink.h"
+#include "scan_settings.h"
+#include "tarnwick/record.h"
+#include "tarnwick/tarnwick.h"
+
+namespace tarnwick::source {
+
+enum class PageOutcome {
+    Complete,
+    Cancelled,     // cancel requested: the driver cancelled the page; the scanner stays usable
+    ScanFailed,    // the driver reported an error
+    WriteFailed,   // the sink could not take the page; the page was cancelled
+};
+
+struct PaperSize {
+    double widthMm = 0;
+    double heightMm = 0;
+};
+
+class ScannerSession {
+public:
+    explicit ScannerSession(const DriverApi& api);
+
+    // PMOpenScanner. On failure `error` says what a person should know.
+    bool Open(std::string& error);
+    const ScannerRecord& Record() const { return record_; }
+
+    // Switches to the source (PMEnableOption where the scanner has an option unit), computes the
+    // window and fills the record's settings.
+    bool Prepare(const ScanSettings& settings, std::string& error);
+
+    // Whether the scanner takes focus commands (command level 8 of either engine).
+    bool HasFocusControl() const;
+
+    // PMSetFocus with the prepared settings; `position` receives the focus position. Refused on a
+    // scanner without focus control, where the driver would only hand the position back.
+    bool Focus(const FocusRequest& request, std::int32_t& position, std::string& error);
+
+    // PMGetScanPaperSize for the source; false with a message when the scanner reports none.
+    bool DetectedPaperSize(ScanSource source, PaperSize& size, std::string& error);
+
+    // Scans one page with the prepared settings into `sink`, row by row. `progress` (may be null)
+    // is handed to PMInitAcquire.
+    // `cancelRequested` is asked before every transfer; when it says yes the page is cancelled
+    // through the driver (PMAbortScan) and the scanner is left ready for the next page.
+    PageOutcome ScanPage(PageSink& sink, PMProgressCallback progress, const std::function<bool()>& cancelRequested,
+                         std::string& error);
+
+    // A page with the prepared settings, pulled row by row (what ScanPage does for a sink).
+    PageReader Reader() const {
+        return PageReader(api_, {kind_, record_.resolution, droppedPixels_, askedWidth_},
+                          [this] { return FailureReason(); });
+    }
+
+    bool Feed() { return api_.feed(0) != 0; }
+    bool Eject() { return api_.eject(0) != 0; }
+
+    // Why the last operation failed: a plain cause first (a lost link and an option unit's fault
+    // are asked of the scanner), then the driver's code and its meaning.
+    std::string FailureReason() const;
+
+private:
+    bool SelectSource(ScanSource source, std::string& error);
+
+    const DriverApi& api_;
+    ScannerRecord record_{};
+    PixelKind kind_ = PixelKind::Rgb24;
+    bool optionUnitSelected_ = false;
+    // A window the engine cannot take as asked is scanned wider: the pixels to drop at the start
+    // of each line, and the width asked for.
+    std::uint32_t droppedPixels_ = 0;
+    std::uint32_t askedWidth_ = 0;
+};
+
+}  // namespace tarnwick::source

@@ -1,0 +1,25 @@
+#include <windows.h>
+
+#include <cstdlib>
+
+#include "system.h"
+
+namespace tarnwick::source::os {
+
+// The shareSymbols flag has no counterpart: the driver loads tessport.dll from its own directory.
+void* OpenLibrary(const std::string& path, bool, std::string& error) {
+    HMODULE library = LoadLibraryA(path.c_str());
+    if (library == nullptr) error = "cannot load " + path + " (Windows error " + std::to_string(GetLastError()) + ")";
+    return library;
+}
+
+void* LibrarySymbol(void* library, const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+
+void CloseLibrary(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
+
+// The C run-time's copy of the environment, which getenv in the port library reads.
+void SetEnvironment(const char* name, const std::string& value) { _putenv_s(name, value.c_str()); }
+
+}  // namespace tarnwick::source::os

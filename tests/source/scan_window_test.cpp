@@ -1,0 +1,106 @@
+// The window in the units each engine reads, fitted into the scanner's area.
+#include <gtest/gtest.h>
+
+#include "scan_window.h"
+
+namespace tarnwick::source {
+namespace {
+
+constexpr AreaSize kA4Flatbed{850, 1170};  // 1/100 inch
+
+struct WindowCase {
+    const char* name;
+    AreaRequest request;
+    std::uint16_t dpi;
+    ScanWindow expected;
+};
+
+class WindowFitting : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(WindowFitting, GivesPixelsAndHundredths) {
+    ScanWindow window;
+    std::string error;
+    ASSERT_TRUE(ComputeScanWindow(GetParam().request, kA4Flatbed, GetParam().dpi, window, error)) << error;
+    const ScanWindow& e = GetParam().expected;
+    EXPECT_EQ(window.leftPixels, e.leftPixels);
+    EXPECT_EQ(window.topPixels, e.topPixels);
+    EXPECT_EQ(window.widthPixels, e.widthPixels);
+    EXPECT_EQ(window.heightPixels, e.heightPixels);
+    EXPECT_EQ(window.left, e.left);
+    EXPECT_EQ(window.top, e.top);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WindowFitting,
+    ::testing::Values(
+        // The whole area: 8.5 x 11.7 in.
+        WindowCase{"WholeAreaAt300", {}, 300, {0, 0, 2550, 3510, 0, 0}},
+        WindowCase{"WholeAreaAt600", {}, 600, {0, 0, 5100, 7020, 0, 0}},
+        // One inch in from the top-left, two inches square.
+        WindowCase{"InchSquare", {25.4, 25.4, 50.8, 50.8}, 300, {300, 300, 600, 600, 100, 100}},
+        // A width past the right edge is cut there.
+        WindowCase{"CutAtRightEdge", {200.0, std::nullopt, 100.0, 10.0}, 100, {787, 0, 63, 39, 787, 0}},
+        // Only a left edge: to the area's edges.
+        WindowCase{"LeftEdgeOnly", {107.95, std::nullopt, std::nullopt, std::nullopt}, 200, {850, 0, 850, 2340, 425, 0}},
+        // The origin in hundredths never lies past the pixel start (3308 at 300 dpi is 11.0267 in):
+        // 11.03 in would put the window's last rows past the area's edge.
+        WindowCase{"OriginNotPastThePixelStart", {180.5, 280.1, std::nullopt, std::nullopt}, 300,
+                   {2132, 3308, 418, 202, 710, 1102}}),
+    [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
+
+struct RefusedWindowCase {
+    const char* name;
+    AreaRequest request;
+    std::uint16_t dpi;
+    const char* message;
+};
+
+class WindowRefusal : public ::testing::TestWithParam<RefusedWindowCase> {};
+
+TEST_P(WindowRefusal, SaysWhy) {
+    ScanWindow window;
+    std::string error;
+    ASSERT_FALSE(ComputeScanWindow(GetParam().request, kA4Flatbed, GetParam().dpi, window, error));
+    EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WindowRefusal,
+    ::testing::Values(RefusedWindowCase{"LeftOutside", {216.0, {}, {}, {}}, 300, "outside the scanner's 215.9 mm"},
+                      RefusedWindowCase{"TopOutside", {{}, 400.0, {}, {}}, 300, "from the top edge"},
+                      RefusedWindowCase{"NarrowerThanAPixel", {{}, {}, 0.05, {}}, 100, "width is less than one pixel"},
+                      RefusedWindowCase{"LowerThanAPixel", {{}, {}, {}, 0.05}, 100, "height is less than one pixel"}),
+    [](const ::testing::TestParamInfo<RefusedWindowCase>& info) { return std::string(info.param.name); });
+
+struct NarrowCase {
+    const char* name;
+    ScanWindow window;
+    std::uint32_t dropped;
+    ScanWindow expected;
+};
+
+class NarrowWindowAtEdge : public ::testing::TestWithParam<NarrowCase> {};
+
+// At 100 dpi the A4 flatbed is 850 pixels wide.
+TEST_P(NarrowWindowAtEdge, IsScannedEightPixelsWideEndingAtTheEdge) {
+    ScanWindow window = GetParam().window;
+    EXPECT_EQ(WidenNarrowWindowAtEdge(window, kA4Flatbed, 100), GetParam().dropped);
+    const ScanWindow& e = GetParam().expected;
+    EXPECT_EQ(window.leftPixels, e.leftPixels);
+    EXPECT_EQ(window.widthPixels, e.widthPixels);
+    EXPECT_EQ(window.left, e.left);
+    EXPECT_EQ(window.topPixels, e.topPixels);
+    EXPECT_EQ(window.heightPixels, e.heightPixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NarrowWindowAtEdge,
+    ::testing::Values(NarrowCase{"SevenToTheEdge", {843, 5, 7, 39, 843, 5}, 1, {842, 5, 8, 39, 842, 5}},
+                      NarrowCase{"OneShortOfTheEdge", {845, 0, 1, 9, 845, 0}, 3, {842, 0, 8, 9, 842, 0}},
+                      NarrowCase{"LastPixel", {849, 0, 1, 9, 849, 0}, 7, {842, 0, 8, 9, 842, 0}},
+                      NarrowCase{"EightFromTheEdgeStays", {842, 0, 8, 9, 842, 0}, 0, {842, 0, 8, 9, 842, 0}},
+                      NarrowCase{"WideStays", {0, 0, 850, 9, 0, 0}, 0, {0, 0, 850, 9, 0, 0}}),
+    [](const ::testing::TestParamInfo<NarrowCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tarnwick::source
