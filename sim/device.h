@@ -48,6 +48,8 @@ public:
     ScanSettings CurrentScanSettings() const;
     std::uint32_t SheetsLeft() const { return sheetsLeft_; }
     bool Disconnected() const { return disconnected_; }
+    // Bytes the scanner has queued for the host that the host has not read yet.
+    std::size_t Pending() const { return out_.size() - outPos_; }
     // DD calls of each kind since the device was made (failed ones included).
     std::uint32_t ReadCalls() const { return readCalls_; }
     std::uint32_t WriteCalls() const { return writeCalls_; }

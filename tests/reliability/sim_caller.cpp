@@ -1,9 +1,6 @@
 #include "sim_caller.h"
 
-#include <cstdlib>
 #include <cstring>
-
-#include "sim_control.h"
 
 namespace tarnwick::reliability {
 
@@ -21,12 +18,6 @@ SimCaller::SimCaller() : record_(sizeof(ScannerRecord)), info_(sizeof(AcquireInf
 }
 
 SimCaller::~SimCaller() { Detach(); }
-
-bool SimCaller::Attach(const std::string& profile) {
-    setenv("TESSPORT_SIM", profile.c_str(), 1);
-    // The identity probe at load opens the port: proof that the driver found the simulator.
-    return driver_.Load() && TessportSimCallCount(TESSPORT_SIM_OPEN) > 0;
-}
 
 void SimCaller::Detach() { driver_.Unload(); }
 

@@ -1,7 +1,7 @@
 // The data source's side of the driver over the simulated scanner: the ScannerRecord,
 // AcquireInfo and image buffers it owns, each fenced by guard bytes, and the calls it makes
-// for a page. The test executable links the simulator's libtessport.so, which the driver then
-// finds already loaded.
+// for a page. Attach needs the simulator's libtessport.so linked into the test executable (the
+// driver then finds it already loaded); a test over another port library loads Driver() itself.
 #pragma once
 
 #include <cstdint>

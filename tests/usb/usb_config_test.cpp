@@ -1,0 +1,89 @@
+// Reading which scanner to drive: TESSPORT_USB's selector, usb.conf lines and timeouts.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "usb_config.h"
+
+namespace tessport_usb {
+namespace {
+
+struct SelectorCase {
+    const char* text;
+    bool valid;
+    UsbId id;
+    int bus;  // 0 = any
+    int address;
+};
+
+void PrintTo(const SelectorCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
+class SelectorTest : public ::testing::TestWithParam<SelectorCase> {};
+
+TEST_P(SelectorTest, ParsesOrRefuses) {
+    const SelectorCase& c = GetParam();
+    UsbConfig config;
+    ASSERT_EQ(ParseDeviceSelector(c.text, config), c.valid);
+    if (!c.valid) {
+        EXPECT_TRUE(config.ids.empty());
+        return;
+    }
+    ASSERT_EQ(config.ids.size(), 1u);
+    EXPECT_EQ(config.ids[0], c.id);
+    EXPECT_EQ(config.bus.value_or(0), c.bus);
+    EXPECT_EQ(config.address.value_or(0), c.address);
+}
+
+INSTANTIATE_TEST_SUITE_P(Selectors, SelectorTest,
+                         ::testing::Values(SelectorCase{"1a2b:3c4d", true, {0x1a2b, 0x3c4d}, 0, 0},
+                                           SelectorCase{"1A2B:3C4D", true, {0x1a2b, 0x3c4d}, 0, 0},
+                                           SelectorCase{"0x1a2b:0x0001", true, {0x1a2b, 0x0001}, 0, 0},
+                                           SelectorCase{"1a2b:3c4d@3:17", true, {0x1a2b, 0x3c4d}, 3, 17},
+                                           SelectorCase{"1a2b:3c4d@255:127", true, {0x1a2b, 0x3c4d}, 255, 127},
+                                           SelectorCase{"", false, {}, 0, 0},
+                                           SelectorCase{"1a2b", false, {}, 0, 0},
+                                           SelectorCase{"1a2b:", false, {}, 0, 0},
+                                           SelectorCase{"1a2b:3c4d5", false, {}, 0, 0},
+                                           SelectorCase{"xyz:3c4d", false, {}, 0, 0},
+                                           SelectorCase{"1a2b:3c4d@", false, {}, 0, 0},
+                                           SelectorCase{"1a2b:3c4d@3", false, {}, 0, 0},
+                                           SelectorCase{"1a2b:3c4d@0:1", false, {}, 0, 0},
+                                           SelectorCase{"1a2b:3c4d@1:128", false, {}, 0, 0},
+                                           SelectorCase{"1a2b:3c4d@1:2x", false, {}, 0, 0},
+                                           SelectorCase{"-1:3c4d", false, {}, 0, 0}));
+
+TEST(ConfigFileTest, ModelsInOrderCommentsAndTimeout) {
+    UsbConfig config;
+    ParseConfigText("# scanners of this office\n"
+                    "usb 0x1a2b 0x3c4d\n"
+                    "\n"
+                    "  usb\t0x1A2B 0x0100   # the older model\n"
+                    "timeout 45\n"
+                    "usb 0x1a2b\n"
+                    "scanner 0x1 0x2\n"
+                    "timeout 0\n"
+                    "usb 0x10000 0x1",
+                    "usb.conf", config);
+    EXPECT_EQ(config.ids, (std::vector<UsbId>{{0x1a2b, 0x3c4d}, {0x1a2b, 0x0100}}));
+    EXPECT_EQ(config.timeoutSeconds, 45u);
+    EXPECT_FALSE(config.bus.has_value());
+    // Every line not understood is named with its place, so a user can find it.
+    ASSERT_EQ(config.problems.size(), 4u);
+    EXPECT_EQ(config.problems[0], "usb.conf:6: ignored: usb 0x1a2b");
+    EXPECT_EQ(config.problems[1], "usb.conf:7: ignored: scanner 0x1 0x2");
+    EXPECT_EQ(config.problems[2], "usb.conf:8: ignored: timeout 0");
+    EXPECT_EQ(config.problems[3], "usb.conf:9: ignored: usb 0x10000 0x1");
+}
+
+TEST(ConfigFileTest, TimeoutBounds) {
+    EXPECT_EQ(ParseTimeout("1"), 1u);
+    EXPECT_EQ(ParseTimeout("3600"), 3600u);
+    EXPECT_FALSE(ParseTimeout("0"));
+    EXPECT_FALSE(ParseTimeout("3601"));
+    EXPECT_FALSE(ParseTimeout("20s"));
+    EXPECT_FALSE(ParseTimeout(""));
+    EXPECT_GE(kDefaultTimeoutSeconds, 60u);  // a lamp warm-up and a 20 s focus run fit
+}
+
+}  // namespace
+}  // namespace tessport_usb

@@ -1,0 +1,71 @@
+// Which device the port library takes, and what it tells the user when it takes none.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "usb_port_fixture.h"
+
+namespace tarnwick::usb_test {
+namespace {
+
+using DeviceChoiceTest = UsbPortFixture;
+
+TEST_F(DeviceChoiceTest, NoConfiguredDeviceIsNotReadyAndSaysSo) {
+    ASSERT_TRUE(bed_.PlugIn(Plug{}));
+    unsetenv("TESSPORT_USB");
+    struct stat info {};
+    if (stat("/etc/tessport/usb.conf", &info) == 0) GTEST_SKIP() << "this machine has an /etc/tessport/usb.conf";
+    const std::string messages = CaptureStandardError([] {
+        DDInit(0, "", "", 0, "");
+        EXPECT_NE(DDIsReady(), 0);
+        EXPECT_NE(DDOpen(), 0);
+    });
+    EXPECT_NE(messages.find("no USB scanner configured"), std::string::npos) << messages;
+}
+
+TEST_F(DeviceChoiceTest, ConfiguredIdAbsentIsNotReady) {
+    Plug other;
+    other.product = kProduct + 1;
+    ASSERT_TRUE(bed_.PlugIn(other));
+    DDInit(0, "", "", 0, "");
+    EXPECT_NE(DDIsReady(), 0);
+    EXPECT_NE(DDOpen(), 0);
+}
+
+TEST_F(DeviceChoiceTest, ConfigurationFileNamesTheModels) {
+    unsetenv("TESSPORT_USB");
+    mkdir((configHome_ + "/tessport").c_str(), 0755);
+    std::ofstream(configHome_ + "/tessport/usb.conf") << "usb 0x1a2b 0x0001\nusb 0x1a2b 0x3c4d\n";
+    ASSERT_TRUE(bed_.PlugIn(Plug{}));
+    DDInit(0, "", "", 0, "");
+    EXPECT_EQ(DDIsReady(), 0);
+    ASSERT_EQ(DDOpen(), 0);
+}
+
+TEST_F(DeviceChoiceTest, BusAndAddressPickThePlace) {
+    Plug plug;
+    plug.bus = 2;
+    plug.address = 9;
+    ASSERT_TRUE(bed_.PlugIn(plug));
+    setenv("TESSPORT_USB", "1a2b:3c4d@2:8", 1);
+    DDInit(0, "", "", 0, "");
+    EXPECT_NE(DDIsReady(), 0);
+    setenv("TESSPORT_USB", "1a2b:3c4d@2:9", 1);
+    DDInit(0, "", "", 0, "");
+    EXPECT_EQ(DDIsReady(), 0);
+    EXPECT_EQ(DDOpen(), 0);
+}
+
+TEST_F(DeviceChoiceTest, MalformedSelectorIsReported) {
+    ASSERT_TRUE(bed_.PlugIn(Plug{}));
+    setenv("TESSPORT_USB", "1a2b-3c4d", 1);
+    const std::string messages = CaptureStandardError([] {
+        DDInit(0, "", "", 0, "");
+        EXPECT_NE(DDIsReady(), 0);
+    });
+    EXPECT_NE(messages.find("TESSPORT_USB: ignored: 1a2b-3c4d"), std::string::npos) << messages;
+}
+
+}  // namespace
+}  // namespace tarnwick::usb_test

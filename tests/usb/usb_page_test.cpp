@@ -1,0 +1,234 @@
+// Whole pages through the driver, this port library, libusb and usbdevfs from the simulated
+// scanner, compared with the simulator's own rendering of the chart; and pages that a pulled
+// cable, a stalled endpoint or a silent scanner break, after which the scanner scans again.
+#include <chrono>
+#include <ostream>
+
+#include "expected_lines.h"
+#include "page_compare.h"
+#include "sim_caller.h"
+#include "usb_port_fixture.h"
+
+namespace tarnwick::usb_test {
+namespace {
+
+using reliability::PageResult;
+using reliability::PageSetup;
+using reliability::SimCaller;
+
+
+e2e::DeliveredPage Delivered(SimCaller& caller, const PageResult& result) {
+    e2e::DeliveredPage page;
+    page.opened = true;
+    page.complete = result.complete;
+    page.scanError = caller.Driver().GetScanError();
+    page.memoryIntact = caller.MemoryIntact();
+    page.lineBytes = result.lineBytes;
+    for (std::size_t at = 0; at + result.lineBytes <= result.lines.size() && result.lineBytes != 0; at += result.lineBytes) {
+        page.lines.emplace_back(result.lines.begin() + static_cast<std::ptrdiff_t>(at),
+                                result.lines.begin() + static_cast<std::ptrdiff_t>(at + result.lineBytes));
+    }
+    return page;
+}
+
+// The page of this format as the simulator renders it (reliability's standard page: top left,
+// 64 x 40 pixels at 100 dpi, layout 1).
+::testing::AssertionResult IsStandardPage(SimCaller& caller, const PageResult& result, const std::string& profile,
+                                          const e2e::Format& format) {
+    const e2e::Window window{reliability::kPageDpi, 0, 0, reliability::kPageWidth, reliability::kPageHeight};
+    const e2e::ChartSamples samples = e2e::RenderChart(profile, window, e2e::ScannerRendering(format));
+    return e2e::PageMatches(Delivered(caller, result), samples, format, 1, window.width);
+}
+
+PageSetup SetupFor(const e2e::Format& format) {
+    PageSetup setup;
+    setup.pixelType = format.pixelType;
+    setup.reduceDepth = format.reduceDepth ? 1 : 0;
+    return setup;
+}
+
+class UsbPageFixture : public UsbPortFixture {
+protected:
+    // Loads the driver over the port library (its attach probes the scanner) and opens the scanner.
+    ::testing::AssertionResult Attach(SimCaller& caller) {
+        // The driver's attach runs inside dlopen, holding the loader's lock, and waits for the
+        // usbdevfs handler's thread; the preload library looks up each C function it wraps with
+        // dlsym on first use, which needs that lock. One exchange beforehand has it look them up.
+        const std::uint8_t reset[] = {0x1B, '@'};
+        std::uint8_t ack = 0;
+        DDInit(0, "", "", 0, "");
+        if (DDOpen() != 0 || DDWrite(reset, 2) != 0 || DDRead(&ack, 1) != 0) {
+            return ::testing::AssertionFailure() << "the scanner did not answer on USB";
+        }
+        DDClose(0);
+        if (!caller.Driver().Load()) return ::testing::AssertionFailure() << caller.Driver().LoadError();
+        if (caller.Open() != 1) return ::testing::AssertionFailure() << "PMOpenScanner failed";
+        return ::testing::AssertionSuccess();
+    }
+};
+
+struct PageCase {
+    std::string profile;
+    e2e::Format format;
+    std::uint32_t packetSize;
+};
+
+std::string CaseName(const PageCase& c) {
+    std::string name = c.profile + "_type" + std::to_string(c.format.pixelType) + (c.format.reduceDepth ? "r" : "") +
+                       "_packet" + std::to_string(c.packetSize);
+    for (char& ch : name) {
+        if (ch == '-') ch = '_';
+    }
+    return name;
+}
+
+void PrintTo(const PageCase& c, std::ostream* os) { *os << CaseName(c); }
+
+std::vector<PageCase> AllPages() {
+    // Pixel types 1 and 3 deliver no image; the FS engine refuses them and type 4.
+    const std::vector<e2e::Format> escFormats = {{0, false}, {2, false}, {2, true}, {4, false}, {5, false},
+                                                 {6, false}, {7, false}, {7, true},  {8, false}, {8, true}};
+    const std::vector<e2e::Format> fsFormats = {{0, false}, {2, false}, {2, true}, {5, false}, {6, false},
+                                                {7, false}, {7, true},  {8, false}, {8, true}};
+    std::vector<PageCase> cases;
+    for (const std::uint32_t packetSize : {512u, 64u}) {
+        for (const e2e::Format& format : escFormats) cases.push_back({"esc-b8", format, packetSize});
+        for (const e2e::Format& format : fsFormats) cases.push_back({"fs-b8", format, packetSize});
+    }
+    return cases;
+}
+
+class UsbPageTest : public UsbPageFixture, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(UsbPageTest, EqualsThePageStraightFromTheSimulator) {
+    const PageCase& c = GetParam();
+    Plug plug;
+    plug.profile = c.profile;
+    plug.framing.packetSize = c.packetSize;
+    ASSERT_TRUE(bed_.PlugIn(plug));
+    SimCaller caller;
+    ASSERT_TRUE(Attach(caller));
+    const PageResult result = caller.ScanPage(SetupFor(c.format));
+    EXPECT_TRUE(IsStandardPage(caller, result, c.profile, c.format));
+    EXPECT_EQ(bed_.Scanner().OverflowedTransfers(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EnginesFormatsPacketSizes, UsbPageTest, ::testing::ValuesIn(AllPages()),
+                         [](const auto& info) { return CaseName(info.param); });
+
+// Faults strike at the last IN transfer of a clean page of the same scanner, in its image data.
+class UsbFaultTest : public UsbPageFixture {
+protected:
+    const e2e::Format kFormat{5, false};  // 24-bit colour: the most bytes per page
+
+    // IN transfers before and after a clean page, counted from the plug.
+    std::pair<std::uint32_t, std::uint32_t> CleanPageTransfers(const std::string& profile) {
+        Plug plug;
+        plug.profile = profile;
+        EXPECT_TRUE(bed_.PlugIn(plug));
+        SimCaller caller;
+        EXPECT_TRUE(Attach(caller));
+        const std::uint32_t before = bed_.Scanner().InTransfers();
+        EXPECT_TRUE(caller.ScanPage(SetupFor(kFormat)).complete);
+        const std::uint32_t after = bed_.Scanner().InTransfers();
+        caller.Detach();
+        DDExit();
+        return {before, after};
+    }
+
+    // The last IN transfer of a clean page: image data, after every setting was accepted.
+    std::uint32_t LastDataTransfer(const std::string& profile) {
+        const auto [before, after] = CleanPageTransfers(profile);
+        EXPECT_GT(after, before + 2) << "the page is too short to break in the middle";
+        return after;
+    }
+
+    // A fresh scanner of this profile that meets `fault` at the last IN transfer of a clean page.
+    ::testing::AssertionResult PlugInBreaking(const std::string& profile, std::uint32_t Faults::*fault) {
+        Plug plug;
+        plug.profile = profile;
+        plug.faults.*fault = LastDataTransfer(profile);
+        if (!bed_.PlugIn(plug)) return ::testing::AssertionFailure() << "the test bed refused the scanner";
+        return ::testing::AssertionSuccess();
+    }
+
+    // After the broken page: the caller closes and reopens the scanner and gets a clean page.
+    void ExpectCleanPageAfterReopen(SimCaller& caller, const std::string& profile) {
+        caller.Driver().CloseScanner(0);
+        ASSERT_EQ(caller.Open(), 1);
+        const PageResult result = caller.ScanPage(SetupFor(kFormat));
+        EXPECT_TRUE(IsStandardPage(caller, result, profile, kFormat));
+    }
+};
+
+// A scanner and the code its engine reports when the image data stops coming: the ESC engine
+// "fetching a line failed", the FS engine "data transfer failed".
+struct EngineCase {
+    std::string profile;
+    std::int32_t lostDataError;
+};
+
+void PrintTo(const EngineCase& c, std::ostream* os) { *os << c.profile; }
+
+class UsbFaultByEngine : public UsbFaultTest, public ::testing::WithParamInterface<EngineCase> {};
+
+TEST_P(UsbFaultByEngine, UnpluggedMidPageFailsThenTheReplugScans) {
+    const std::string profile = GetParam().profile;
+    ASSERT_TRUE(PlugInBreaking(profile, &Faults::unplugAtIn));
+    SimCaller caller;
+    ASSERT_TRUE(Attach(caller));
+    const PageResult broken = caller.ScanPage(SetupFor(kFormat));
+    EXPECT_FALSE(broken.complete);
+    EXPECT_EQ(caller.Driver().GetScanError(), GetParam().lostDataError);
+    EXPECT_TRUE(caller.MemoryIntact());
+
+    // The cable is out: the scanner cannot be opened.
+    bed_.Unplug();
+    caller.Driver().CloseScanner(0);
+    EXPECT_NE(caller.Open(), 1);
+    EXPECT_NE(DDIsReady(), 0);
+
+    // Plugged in again, it comes back at another address, switched on afresh.
+    Plug again;
+    again.profile = profile;
+    again.address = 3;
+    ASSERT_TRUE(bed_.PlugIn(again));
+    ExpectCleanPageAfterReopen(caller, profile);
+}
+
+TEST_P(UsbFaultByEngine, StalledEndpointIsClearedAndThePageFails) {
+    const std::string profile = GetParam().profile;
+    ASSERT_TRUE(PlugInBreaking(profile, &Faults::stallAtIn));
+    SimCaller caller;
+    ASSERT_TRUE(Attach(caller));
+    PageResult broken;
+    const std::string messages = CaptureStandardError([&] { broken = caller.ScanPage(SetupFor(kFormat)); });
+    EXPECT_FALSE(broken.complete);
+    EXPECT_EQ(caller.Driver().GetScanError(), GetParam().lostDataError);
+    EXPECT_EQ(bed_.Scanner().ClearHaltRequests(0x81), 1u);
+    EXPECT_NE(messages.find("stalled"), std::string::npos) << messages;
+    // Cleared, the same scanner goes on without being plugged in again.
+    ExpectCleanPageAfterReopen(caller, profile);
+}
+
+TEST_P(UsbFaultByEngine, SilentScannerTimesOut) {
+    const std::string profile = GetParam().profile;
+    ASSERT_TRUE(PlugInBreaking(profile, &Faults::silentAtIn));
+    setenv("TESSPORT_USB_TIMEOUT", "1", 1);
+    SimCaller caller;
+    ASSERT_TRUE(Attach(caller));
+    const auto start = std::chrono::steady_clock::now();
+    const PageResult broken = caller.ScanPage(SetupFor(kFormat));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(broken.complete);
+    EXPECT_EQ(caller.Driver().GetScanError(), GetParam().lostDataError);
+    EXPECT_GE(bed_.Scanner().DiscardedTransfers(), 1u);  // libusb gave up on the transfer
+    EXPECT_GE(waited, std::chrono::milliseconds(900));    // the configured second, not at once
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, UsbFaultByEngine,
+                         ::testing::Values(EngineCase{"esc-b8", 4}, EngineCase{"fs-b8", 9}),
+                         [](const auto& info) { return info.param.profile.substr(0, info.param.profile.find('-')); });
+
+}  // namespace
+}  // namespace tarnwick::usb_test
