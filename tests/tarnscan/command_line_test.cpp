@@ -78,6 +78,22 @@ INSTANTIATE_TEST_SUITE_P(
                          return o.device == "esc-b8,adf,sheets=3" && o.driverPath == "/x/libtarnwick.so";
                      }},
         AcceptedCase{"--device=/opt/libtessport.so", [](const CommandLine& o) { return o.device == "/opt/libtessport.so"; }},
+        AcceptedCase{"-l 1in -t 1.5cm -x 20mm -y 2.5",
+                     [](const CommandLine& o) {
+                         return o.settings.area.left == 25.4 && o.settings.area.top == 15.0 &&
+                                o.settings.area.width == 20.0 && o.settings.area.height == 2.5;
+                     }},
+        AcceptedCase{"--depth 16 --mode Gray", [](const CommandLine& o) { return o.settings.mode == ScanMode::Gray16; }},
+        AcceptedCase{"--mode Color --depth=16", [](const CommandLine& o) { return o.settings.mode == ScanMode::Color48; }},
+        AcceptedCase{"--depth 8", [](const CommandLine& o) { return o.settings.mode == ScanMode::Color; }},
+        AcceptedCase{"--mode Lineart --depth 1", [](const CommandLine& o) { return o.settings.mode == ScanMode::Lineart; }},
+        AcceptedCase{"--mode Gray16 --depth 16", [](const CommandLine& o) { return o.settings.mode == ScanMode::Gray16; }},
+        AcceptedCase{"-o -", [](const CommandLine& o) { return o.outputFile == "-"; }},
+        AcceptedCase{"-b --batch-start 5 --batch-double --batch-prompt",
+                     [](const CommandLine& o) { return o.batchStart == 5 && o.batchIncrement == 2 && o.batchPrompt; }},
+        AcceptedCase{"-b --batch-increment=3", [](const CommandLine& o) { return o.batchIncrement == 3; }},
+        AcceptedCase{"-n", [](const CommandLine& o) { return o.dontScan && o.WantsScan(); }},
+        AcceptedCase{"-A", [](const CommandLine& o) { return o.allOptions && !o.WantsScan(); }},
         AcceptedCase{"-h", [](const CommandLine& o) { return o.help; }},
         AcceptedCase{"--vers", [](const CommandLine& o) { return o.version; }}));
 
@@ -121,7 +137,16 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"--colour", "unknown option '--colour'"},
                       RefusedCase{"-q", "unknown option '-q'"},
                       RefusedCase{"page.pnm", "unexpected argument 'page.pnm'"},
-                      RefusedCase{"-b p%d.png", "(a batch pattern is attached: --batch=p%d.png)"}));
+                      RefusedCase{"-b p%d.png", "(a batch pattern is attached: --batch=p%d.png)"},
+                      RefusedCase{"-x 1ft", "-x must be more than zero millimetres (or a length with mm, cm or in)"},
+                      RefusedCase{"-x in", "-x must be more than zero"},
+                      RefusedCase{"--depth 12", "--depth must be 1, 8 or 16"},
+                      RefusedCase{"--mode Lineart --depth 8", "--depth 8 does not go with this mode"},
+                      RefusedCase{"--depth 1 --mode Gray", "--depth 1 does not go with this mode"},
+                      RefusedCase{"--mode Gray16 --depth 8", "--depth 8 does not go with this mode"},
+                      RefusedCase{"--batch-start 3", "--batch-start, --batch-increment, --batch-double and --batch-prompt need --batch"},
+                      RefusedCase{"-b --batch-increment 0", "--batch-increment"},
+                      RefusedCase{"-d esc-b9", "unknown simulator profile 'esc-b9'"}));
 
 struct FormatCase {
     const char* arguments;

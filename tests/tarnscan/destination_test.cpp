@@ -120,17 +120,22 @@ TEST_P(DestinationTable, LeavesOnDiskWhatTheOutcomeAllows) {
             }
             break;
         case Destination::ReadOnlyFolder:
-            if (geteuid() == 0) GTEST_SKIP() << "running as root: a folder's permissions do not bind it";
             WriteAll(path, kOldContents);
-            fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+            // Root is not bound by a folder's permissions: tarnscan then runs as nobody.
+            fs::permissions(directory.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                                  fs::perms::others_read | fs::perms::others_exec);
+            fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
             break;
     }
 
     std::vector<std::string> arguments = outcome.arguments;
     arguments.insert(arguments.end(), {"-p", "-o", path});
     bool signalled = false;
+    const bool asNobody = destination.destination == Destination::ReadOnlyFolder && geteuid() == 0;
     const TarnscanRun run = RunTarnscanSignalled(
-        arguments, [](const std::string& m) { return PageRunning(m, "Scanning"); }, outcome.signals, signalled);
+        arguments, [](const std::string& m) { return PageRunning(m, "Scanning"); }, outcome.signals, signalled,
+        asNobody);
     // A FIFO's reader ends when tarnscan closes its end, or here when tarnscan never opened it.
     if (reader.joinable()) {
         if (run.exitCode != 0) {

@@ -1,6 +1,7 @@
 #include "tarnscan_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,7 +26,7 @@ bool PageRunning(const std::string& messages, const std::string& label) {
 
 TarnscanRun RunTarnscanSignalled(const std::vector<std::string>& arguments,
                                  const std::function<bool(const std::string&)>& ready,
-                                 const std::vector<int>& signals, bool& signalled) {
+                                 const std::vector<int>& signals, bool& signalled, bool asNobody) {
     signalled = false;
     TarnscanRun run;
     int messages[2];
@@ -41,6 +42,8 @@ TarnscanRun RunTarnscanSignalled(const std::vector<std::string>& arguments,
         close(messages[1]);
         const int devnull = open("/dev/null", O_WRONLY);
         dup2(devnull, STDOUT_FILENO);
+        constexpr uid_t kNobody = 65534;
+        if (asNobody && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(126);
         execv(TarnscanPath(), argv.data());
         _exit(127);
     }

@@ -24,9 +24,11 @@ bool PageRunning(const std::string& messages, const std::string& label);
 // Runs tarnscan with `arguments` (one word each; standard output goes to /dev/null). Once
 // `ready` says yes to the messages so far, `signals` are sent one after another. A run ended by
 // a signal reports 128 + its number as exit code; `signalled` says whether the signals were sent.
+// With `asNobody` (the test runs as root) tarnscan runs as the unprivileged user nobody, for whom
+// file permissions apply.
 TarnscanRun RunTarnscanSignalled(const std::vector<std::string>& arguments,
                                  const std::function<bool(const std::string&)>& ready,
-                                 const std::vector<int>& signals, bool& signalled);
+                                 const std::vector<int>& signals, bool& signalled, bool asNobody = false);
 
 // The path of the program under test.
 const char* TarnscanPath();

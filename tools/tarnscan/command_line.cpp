@@ -80,18 +80,30 @@ bool ParseIntegerIn(std::string_view text, Integer low, Integer high, std::strin
     return false;
 }
 
+// Millimetres in a unit: "mm" (also a plain number), "cm" or "in".
+constexpr std::array<std::pair<std::string_view, double>, 3> kLengthUnits{{{"mm", 1.0}, {"cm", 10.0}, {"in", 25.4}}};
+
 bool ParseMillimetres(std::string_view text, bool mayBeZero, std::string_view what, std::optional<double>& value,
                       std::string& error) {
-    double number = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
-    bool valid = ec == std::errc() && end == text.data() + text.size() && !text.empty() && std::isfinite(number) &&
-                 (mayBeZero ? number >= 0 : number > 0);
+    double scale = 1.0;
+    std::string_view number = text;
+    for (const auto& [unit, millimetres] : kLengthUnits) {
+        if (number.size() > unit.size() && EqualsIgnoringCase(number.substr(number.size() - unit.size()), unit)) {
+            number.remove_suffix(unit.size());
+            scale = millimetres;
+            break;
+        }
+    }
+    double length = 0;
+    auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), length);
+    const bool valid = ec == std::errc() && end == number.data() + number.size() && !number.empty() &&
+                       std::isfinite(length) && (mayBeZero ? length >= 0 : length > 0);
     if (!valid) {
         error = std::string(what) + " must be " + (mayBeZero ? "zero or more" : "more than zero") +
-                " millimetres, not '" + std::string(text) + "'";
+                " millimetres (or a length with mm, cm or in), not '" + std::string(text) + "'";
         return false;
     }
-    value = number;
+    value = length * scale;
     return true;
 }
 
@@ -139,6 +151,19 @@ bool SetGamma(CommandLine& o, std::string_view v, std::string& error) {
     return false;
 }
 
+// The mode --mode and --depth name together.
+bool ApplyDepth(std::uint32_t depth, ScanMode& mode, std::string& error) {
+    const bool deep = mode == ScanMode::Gray16 || mode == ScanMode::Color48;
+    const bool grey = mode == ScanMode::Gray || mode == ScanMode::Gray16;
+    if (mode == ScanMode::Lineart ? depth == 1 : (depth == 8 && !deep) || depth == 16) {
+        if (depth == 16) mode = grey ? ScanMode::Gray16 : ScanMode::Color48;
+        return true;
+    }
+    error = "--depth " + std::to_string(depth) + " does not go with this mode (Lineart: 1; Gray and Color: 8 or 16; " +
+            "Gray16 and Color48: 16)";
+    return false;
+}
+
 bool SetFocus(CommandLine& o, std::string_view v, std::string& error) {
     FocusRequest focus;
     if (EqualsIgnoringCase(v, "auto")) {
@@ -150,12 +175,46 @@ bool SetFocus(CommandLine& o, std::string_view v, std::string& error) {
     return true;
 }
 
-const std::array<OptionEntry, 25> kOptions{{
+bool SetBatchNumber(std::string_view v, std::string_view what, std::uint32_t low, std::uint32_t& target,
+                    std::string& error) {
+    return ParseIntegerIn<std::uint32_t>(v, low, 1000000, what, target, error);
+}
+
+const std::array<OptionEntry, 33> kOptions{{
     {'h', "help", ArgumentKind::None, [](CommandLine& o, std::string_view, std::string&) { return o.help = true; }},
     {0, "version", ArgumentKind::None, [](CommandLine& o, std::string_view, std::string&) { return o.version = true; }},
     {'L', "list-devices", ArgumentKind::None,
      [](CommandLine& o, std::string_view, std::string&) { return o.listDevices = true; }},
     {0, "info", ArgumentKind::None, [](CommandLine& o, std::string_view, std::string&) { return o.info = true; }},
+    {'A', "all-options", ArgumentKind::None,
+     [](CommandLine& o, std::string_view, std::string&) { return o.allOptions = true; }},
+    {'n', "dont-scan", ArgumentKind::None,
+     [](CommandLine& o, std::string_view, std::string&) { return o.dontScan = true; }},
+    {0, "depth", ArgumentKind::Required,
+     [](CommandLine& o, std::string_view v, std::string& e) {
+         std::uint32_t depth = 0;
+         if (!ParseInteger(v, depth) || (depth != 1 && depth != 8 && depth != 16)) {
+             e = "--depth must be 1, 8 or 16, not '" + std::string(v) + "'";
+             return false;
+         }
+         o.depth = depth;
+         return true;
+     }},
+    {0, "batch-start", ArgumentKind::Required,
+     [](CommandLine& o, std::string_view v, std::string& e) {
+         return SetBatchNumber(v, "--batch-start", 0, o.batchStart, e);
+     }},
+    {0, "batch-increment", ArgumentKind::Required,
+     [](CommandLine& o, std::string_view v, std::string& e) {
+         return SetBatchNumber(v, "--batch-increment", 1, o.batchIncrement, e);
+     }},
+    {0, "batch-double", ArgumentKind::None,
+     [](CommandLine& o, std::string_view, std::string&) {
+         o.batchIncrement = 2;
+         return true;
+     }},
+    {0, "batch-prompt", ArgumentKind::None,
+     [](CommandLine& o, std::string_view, std::string&) { return o.batchPrompt = true; }},
     {0, "paper-size", ArgumentKind::None,
      [](CommandLine& o, std::string_view, std::string&) { return o.paperSize = true; }},
     {'d', "device", ArgumentKind::Required,
@@ -380,11 +439,17 @@ ParseResult ParseCommandLine(const std::vector<std::string_view>& arguments) {
         if (!ok) return result;
         if (consumedNext) ++i;
     }
-    const CommandLine& o = result.options;
+    CommandLine& o = result.options;
+    const bool batchNumbering = o.batchStart != 1 || o.batchIncrement != 1 || o.batchPrompt;
     if (o.batch && !o.outputFile.empty()) {
         result.error = "--batch names its files by the pattern: use --batch=PATTERN instead of --output-file";
     } else if (o.batchCount && !o.batch) {
         result.error = "--batch-count needs --batch";
+    } else if (batchNumbering && !o.batch) {
+        result.error = "--batch-start, --batch-increment, --batch-double and --batch-prompt need --batch";
+    } else if (o.depth) {
+        // Read against --mode wherever the two stand.
+        ApplyDepth(*o.depth, o.settings.mode, result.error);
     }
     return result;
 }
@@ -434,14 +499,19 @@ Device:
       --driver=PATH          the driver library to load (default: the one built with tarnscan)
   -L, --list-devices         list the simulator profiles and exit
       --info                 show the scanner's identity, levels, resolutions and areas
+  -A, --all-options          show the scanner's modes, resolutions, sources with their areas,
+                             option unit and focus control (also with --help and -d)
       --paper-size           show the paper size the scanner detected for --source
+  -n, --dont-scan            set up and check everything, scan nothing
 
 Scan settings:
       --mode=MODE            Lineart|Gray|Color|Gray16|Color48 (default Color)
+      --depth=1|8|16         bits per sample with --mode: Lineart 1, Gray and Color 8 or 16
       --resolution=DPI       scan resolution in dots per inch (default 300)
-  -l MM, -t MM               left and top edge of the scan area in millimetres (default 0)
-  -x MM, -y MM               width and height of the scan area in millimetres
-                             (default: to the edge of the scanner's area)
+  -l LEN, -t LEN             left and top edge of the scan area (default 0)
+  -x LEN, -y LEN             width and height of the scan area
+                             (default: to the edge of the scanner's area); lengths are
+                             millimetres, or carry a unit: 10mm, 1.5cm, 0.5in
       --source=SOURCE        Flatbed|ADF|Transparency (default Flatbed)
       --brightness=N         -1000..1000 (default 0)
       --sharpness=N          -1000..1000 (default 0)
@@ -452,11 +522,15 @@ Scan settings:
 
 Output:
       --format=FORMAT        pnm|png|tiff (default: from the output file's extension, else pnm)
-  -o, --output-file=FILE     write the image to FILE (default: standard output)
+  -o, --output-file=FILE     write the image to FILE (default, or -: standard output)
   -p, --progress             show a progress bar on standard error (the default on a terminal)
   -b, --batch[=PATTERN]      scan until the feeder is empty, one file per page; PATTERN holds
                              %d for the page number (default out%d.pnm, with the format's extension)
       --batch-count=N        scan at most N pages in a batch (on a flatbed: exactly N)
+      --batch-start=N        number of the first page's file (default 1)
+      --batch-increment=N    step between page numbers (default 1)
+      --batch-double         step 2, for the fronts or backs of a stack
+      --batch-prompt         on the flatbed: wait for Enter before each page (until end of input)
 
   -h, --help                 show this help and exit
       --version              show the version and exit

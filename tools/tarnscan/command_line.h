@@ -27,12 +27,15 @@ struct CommandLine {
     bool version = false;
     bool listDevices = false;
     bool info = false;
+    bool allOptions = false;
     bool paperSize = false;
+    bool dontScan = false;
 
     std::string device;      // simulator profile or port library path; empty: the default scanner
     std::string driverPath;  // empty: the driver built beside this program
 
     ScanSettings settings;
+    std::optional<std::uint32_t> depth;  // 1, 8 or 16: with --mode, chooses settings.mode
     std::optional<ImageFileFormat> format;
     std::string outputFile;  // empty: standard output
     bool progress = false;
@@ -40,12 +43,15 @@ struct CommandLine {
     bool batch = false;
     std::string batchPattern;  // empty: "out%d." and the format's extension
     std::optional<std::uint32_t> batchCount;
+    std::uint32_t batchStart = 1;
+    std::uint32_t batchIncrement = 1;
+    bool batchPrompt = false;
 
     std::optional<FocusRequest> focus;
     bool gammaGiven = false;
 
-    // Any of these asks for something other than a scan.
-    bool WantsScan() const { return !help && !version && !listDevices && !info && !paperSize; }
+    // Any of these asks for something other than a scan (--dont-scan checks one).
+    bool WantsScan() const { return !help && !version && !listDevices && !info && !allOptions && !paperSize; }
 };
 
 struct ParseResult {

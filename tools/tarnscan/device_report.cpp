@@ -52,6 +52,23 @@ void PrintScannerInfo(const ScannerRecord& record, std::FILE* out) {
     }
 }
 
+void PrintDeviceOptions(const ScannerRecord& record, bool focusControl, std::FILE* out) {
+    std::string model = Text(record.modelName);
+    model.erase(model.find_last_not_of(' ') + 1);  // the name is blank-padded
+    std::fprintf(out, "Options of %s:\n", model.c_str());
+    std::fprintf(out, "  %-18s %s\n", "--mode", "Lineart|Gray|Color|Gray16|Color48 (or --depth 1|8|16)");
+    std::fprintf(out, "  %-18s %u..%u dpi\n", "--resolution", record.lowResolution, record.highResolution);
+    auto source = [out](const char* name, std::uint32_t width, std::uint32_t height) {
+        std::fprintf(out, "  %-18s %-12s %.1f x %.1f mm\n", "--source", name, width * kMillimetresPerInch / 100,
+                     height * kMillimetresPerInch / 100);
+    };
+    source("Flatbed", record.mainWidth, record.mainHeight);
+    if (record.optionKind == TARNWICK_OPTION_ADF) source("ADF", record.optionWidth, record.optionHeight);
+    if (record.optionKind == TARNWICK_OPTION_TPU) source("Transparency", record.optionWidth, record.optionHeight);
+    std::fprintf(out, "  %-18s %s\n", "option unit", OptionUnitName(record.optionKind));
+    std::fprintf(out, "  %-18s %s\n", "--focus", focusControl ? "auto|-64..191" : "none: no focus control");
+}
+
 void PrintSimulatorProfiles(std::FILE* out) {
     std::fprintf(out, "Simulated scanners (-d PROFILE[,OPTION...], e.g. -d esc-b8,adf,sheets=3):\n");
     for (const tarnwick::source::SimulatorProfile& profile : tarnwick::source::SimulatorProfiles()) {

@@ -10,6 +10,10 @@ namespace tarnscan {
 // The identity and capabilities PMOpenScanner wrote into the record.
 void PrintScannerInfo(const ScannerRecord& record, std::FILE* out);
 
+// What --all-options shows: the settings this scanner offers, its sources with their areas, its
+// option unit and whether it has focus control.
+void PrintDeviceOptions(const ScannerRecord& record, bool focusControl, std::FILE* out);
+
 // The simulated scanners -d accepts (profile names of sim/README.md).
 void PrintSimulatorProfiles(std::FILE* out);
 

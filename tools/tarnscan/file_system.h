@@ -25,6 +25,6 @@ bool IsSeekable(std::FILE* stream);
 bool FlushToDisk(std::FILE* stream);
 
 // Puts `from` in the place of `to` in one step.
-bool ReplaceFile(const std::string& from, const std::string& to, std::string& error);
+bool RenameOver(const std::string& from, const std::string& to, std::string& error);
 
 }  // namespace tarnscan::os

@@ -75,7 +75,7 @@ bool IsSeekable(std::FILE* stream) { return lseek(fileno(stream), 0, SEEK_CUR) !
 
 bool FlushToDisk(std::FILE* stream) { return std::fflush(stream) == 0 && fsync(fileno(stream)) == 0; }
 
-bool ReplaceFile(const std::string& from, const std::string& to, std::string& error) {
+bool RenameOver(const std::string& from, const std::string& to, std::string& error) {
     if (std::rename(from.c_str(), to.c_str()) == 0) return true;
     error = "cannot replace " + to + ": " + std::strerror(errno);
     return false;

@@ -50,7 +50,7 @@ bool IsSeekable(std::FILE* stream) {
 
 bool FlushToDisk(std::FILE* stream) { return std::fflush(stream) == 0 && _commit(_fileno(stream)) == 0; }
 
-bool ReplaceFile(const std::string& from, const std::string& to, std::string& error) {
+bool RenameOver(const std::string& from, const std::string& to, std::string& error) {
     if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) return true;
     error = "cannot replace " + to + " (Windows error " + std::to_string(GetLastError()) + ")";
     return false;

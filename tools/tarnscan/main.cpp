@@ -68,10 +68,17 @@ int Run(const CommandLine& options) {
     ScannerSession session(stack->Api());
     if (!session.Open(error)) return Fail(kExitScannerNotReady, error);
     if (options.info) PrintScannerInfo(session.Record(), stdout);
+    // --help with a device shows that device's options too.
+    if (options.allOptions || options.help) PrintDeviceOptions(session.Record(), session.HasFocusControl(), stdout);
     if (options.paperSize) PrintPaperSize(session, options.settings.source);
     if (!options.WantsScan()) return kExitSuccess;
 
     if (!session.Prepare(options.settings, error)) return Fail(kExitScanFailed, error);
+    if (options.dontScan) {
+        if (options.focus && !session.HasFocusControl()) return Fail(kExitScanFailed, "this scanner has no focus control");
+        std::fprintf(stderr, "tarnscan: the scanner takes these settings; nothing scanned (--dont-scan)\n");
+        return kExitSuccess;
+    }
     if (options.focus) {
         // The driver's focus run cannot be cancelled: Ctrl+C ends the program, which has written nothing yet.
         EndAtOnceOnInterrupt(true);
@@ -98,13 +105,13 @@ int main(int argc, char** argv) {
     const tarnscan::CommandLine& options = parsed.options;
     if (options.help) {
         std::fputs(tarnscan::UsageText(), stdout);
-        return tarnscan::kExitSuccess;
+        if (options.device.empty()) return tarnscan::kExitSuccess;
     }
-    if (options.version) {
+    if (options.version && !options.help) {
         std::printf("tarnscan %s\n", TARNSCAN_VERSION);
         return tarnscan::kExitSuccess;
     }
-    if (options.listDevices) {
+    if (options.listDevices && !options.help) {
         tarnscan::PrintSimulatorProfiles(stdout);
         return tarnscan::kExitSuccess;
     }

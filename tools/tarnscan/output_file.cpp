@@ -59,7 +59,7 @@ bool OutputFile::Keep(std::string& error) {
     const int flushError = errno;
     ok = Close(error) && ok;
     if (!ok && error.empty()) error = "writing " + name_ + " failed: " + std::strerror(flushError);
-    if (ok && !temporary_.empty()) ok = os::ReplaceFile(temporary_, target_, error);
+    if (ok && !temporary_.empty()) ok = os::RenameOver(temporary_, target_, error);
     if (!temporary_.empty()) {
         if (!ok) std::remove(temporary_.c_str());
         RemoveOnAbruptEnd("");

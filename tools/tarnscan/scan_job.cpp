@@ -72,17 +72,29 @@ private:
         return outcome == PageOutcome::Complete ? kExitSuccess : Report(ExitCodeFor(outcome), error);
     }
 
+    // --batch-prompt: false when the user ends the batch (end of input) instead of pressing Enter.
+    bool WaitForPage(std::uint32_t number) {
+        std::fprintf(messages_, "tarnscan: place page %u on the glass and press Enter (Ctrl+D ends the batch)\n",
+                     number);
+        char line[256];
+        return std::fgets(line, sizeof line, stdin) != nullptr;
+    }
+
     int RunBatch() {
         std::string pattern = options_.batchPattern.empty() ? DefaultBatchPattern(FormatExtension(format_))
                                                             : options_.batchPattern;
         std::string error;
         if (!CheckBatchPattern(pattern, error)) return Report(kExitUsage, error);
         const bool fromFeeder = options_.settings.source == ScanSource::Adf;
-        // A flatbed batch scans the page --batch-count times; a feeder batch runs until it is empty.
-        const std::uint32_t limit = options_.batchCount.value_or(fromFeeder ? UINT32_MAX : 1);
+        const bool prompting = options_.batchPrompt && !fromFeeder;
+        // A feeder batch runs until the feeder is empty, a prompted one until the user ends it;
+        // otherwise a flatbed batch scans the page --batch-count times.
+        const std::uint32_t limit = options_.batchCount.value_or(fromFeeder || prompting ? UINT32_MAX : 1);
         std::uint32_t written = 0;
         int exitCode = kExitSuccess;
         for (std::uint32_t page = 1; page <= limit; ++page) {
+            const std::uint32_t number = options_.batchStart + (page - 1) * options_.batchIncrement;
+            if (prompting && !WaitForPage(number)) break;
             if (InterruptRequested()) {
                 exitCode = Report(kExitCancelled, "cancelled");
                 break;
@@ -91,7 +103,7 @@ private:
                 if (written == 0) exitCode = Report(kExitFeederEmpty, "the document feeder is empty");
                 break;
             }
-            const std::string name = BatchFileName(pattern, page);
+            const std::string name = BatchFileName(pattern, number);
             PageOutcome outcome = ScanInto(name, "Page " + std::to_string(page), error);
             if (fromFeeder) session_.Eject();
             if (outcome != PageOutcome::Complete) {
