@@ -194,7 +194,7 @@ void UsbdevfsScanner::Fill(Urb& urb) {
         const auto size = static_cast<std::uint32_t>(packet.size());
         // The host controller takes whole packets: one larger than the room left is an overflow.
         const std::uint32_t taken = std::min(size, room);
-        std::memcpy(urb.buffer->data + urb.filled, packet.data(), taken);
+        if (taken != 0) std::memcpy(urb.buffer->data + urb.filled, packet.data(), taken);  // a zero-length packet has no data
         urb.filled += taken;
         const bool shortPacket = size < framing_.packetSize;
         packets_.pop_front();
