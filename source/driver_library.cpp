@@ -1,6 +1,7 @@
 #include "driver_library.h"
 
 #include "system.h"
+#include "usb_scanners.h"
 
 // The driver and the simulator of this build tree (set by CMake).
 #ifndef TARNWICK_SOURCE_DEFAULT_DRIVER
@@ -64,9 +65,20 @@ std::unique_ptr<ScannerStack> ScannerStack::Load(const std::string& device, cons
                                                  std::string& error) {
     std::unique_ptr<ScannerStack> stack(new ScannerStack());
     const bool portGiven = IsPortLibraryPath(device);
-    // The simulator reads its profile when the driver's load initialises the port.
-    if (!device.empty() && !portGiven) os::SetEnvironment("TESSPORT_SIM", device);
-    const std::string portPath = portGiven ? device : std::string(TARNWICK_SOURCE_DEFAULT_PORT);
+    const bool usb = NamesUsbDevice(device);
+    std::string portPath = portGiven ? device : std::string(TARNWICK_SOURCE_DEFAULT_PORT);
+    if (usb) {
+        portPath = UsbPortLibraryPath();
+        if (portPath.empty()) {
+            error = "this build has no USB port library";
+            return nullptr;
+        }
+        // The port reads which scanner to drive when the driver's load initialises it.
+        if (!UsbSelector(device).empty()) os::SetEnvironment("TESSPORT_USB", std::string(UsbSelector(device)));
+    } else if (!device.empty() && !portGiven) {
+        // The simulator reads its profile when the driver's load initialises the port.
+        os::SetEnvironment("TESSPORT_SIM", device);
+    }
     if (!portPath.empty()) {
         void* port = os::OpenLibrary(portPath, true, error);
         if (port == nullptr) return nullptr;

@@ -46,7 +46,8 @@ private:
 // driver's load-time identity probe already talks to it) and unloaded last.
 class ScannerStack {
 public:
-    // `device`: a simulator profile, or the path of a port library; empty: the default scanner
+    // `device`: a simulator profile, the path of a port library, or "usb[:SELECTOR]" for the USB
+    // port library of this build (see usb_scanners.h); empty: the default scanner
     // (the simulator of this build tree, with TESSPORT_SIM as the environment has it).
     // `driverPath` empty: the driver of this build tree.
     static std::unique_ptr<ScannerStack> Load(const std::string& device, const std::string& driverPath,

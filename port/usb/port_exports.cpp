@@ -2,6 +2,9 @@
 // failure inside becomes the function's failure value.
 #include <tessport/tessport.h>
 
+#include <cstring>
+#include <string>
+
 #include "usb_port.h"
 
 namespace {
@@ -72,5 +75,29 @@ TESSPORT_API int32_t TESSPORT_CALL DDExit(void) {
 }
 
 TESSPORT_API int32_t TESSPORT_CALL DDSave(void) { return 0; }
+
+// Not one of the functions the driver binds: for a program that lists scanners. Writes the
+// configured scanners that are present into `buffer`, one TESSPORT_USB value per line
+// ("vvvv:pppp@BUS:ADDRESS\n"), as many whole lines as fit, and a terminating NUL. Returns
+// how many lines it wrote, or -1.
+TESSPORT_API int32_t TESSPORT_CALL DDListDevices(char* buffer, uint32_t size) {
+    if (buffer == nullptr || size == 0) return -1;
+    try {
+        // An open port stays as it is; a port the driver never started reads its configuration.
+        if (!ThePort().Started()) ThePort().Init();
+        std::string lines;
+        int32_t listed = 0;
+        for (const std::string& selector : ThePort().PresentSelectors()) {
+            if (lines.size() + selector.size() + 1 >= size) break;
+            lines += selector + '\n';
+            ++listed;
+        }
+        std::memcpy(buffer, lines.c_str(), lines.size() + 1);
+        return listed;
+    } catch (...) {
+        buffer[0] = '\0';
+        return -1;
+    }
+}
 
 }  // extern "C"

@@ -98,6 +98,24 @@ void UsbPort::Exit() {
     context_ = nullptr;
 }
 
+std::vector<libusb_device*> UsbPort::PresentDevices() {
+    std::vector<libusb_device*> present;
+    if (context_ == nullptr) return present;
+    libusb_device** list = nullptr;
+    const ssize_t count = libusb_get_device_list(context_, &list);
+    if (count < 0) return present;
+    for (const UsbId& id : config_.ids) {
+        const std::size_t first = present.size();
+        for (ssize_t i = 0; i < count; ++i) {
+            if (Matches(config_, list[i], id)) present.push_back(libusb_ref_device(list[i]));
+        }
+        std::sort(present.begin() + static_cast<std::ptrdiff_t>(first), present.end(),
+                  [](libusb_device* a, libusb_device* b) { return Place(a) < Place(b); });
+    }
+    libusb_free_device_list(list, 1);
+    return present;
+}
+
 libusb_device* UsbPort::FindDevice() {
     if (context_ == nullptr) return nullptr;
     if (config_.ids.empty()) {
@@ -105,20 +123,24 @@ libusb_device* UsbPort::FindDevice() {
                "~/.config/tessport/usb.conf or /etc/tessport/usb.conf");
         return nullptr;
     }
-    libusb_device** list = nullptr;
-    const ssize_t count = libusb_get_device_list(context_, &list);
-    if (count < 0) return nullptr;
-    libusb_device* found = nullptr;
     // The first configured model that is present; of several alike, the lowest bus and address.
-    for (const UsbId& id : config_.ids) {
-        for (ssize_t i = 0; i < count; ++i) {
-            if (Matches(config_, list[i], id) && (found == nullptr || Place(list[i]) < Place(found))) found = list[i];
-        }
-        if (found != nullptr) break;
+    std::vector<libusb_device*> present = PresentDevices();
+    if (present.empty()) return nullptr;
+    for (std::size_t i = 1; i < present.size(); ++i) libusb_unref_device(present[i]);
+    return present.front();
+}
+
+std::vector<std::string> UsbPort::PresentSelectors() {
+    std::vector<std::string> selectors;
+    for (libusb_device* device : PresentDevices()) {
+        libusb_device_descriptor descriptor{};
+        libusb_get_device_descriptor(device, &descriptor);
+        selectors.push_back(IdText({descriptor.idVendor, descriptor.idProduct}) + "@" +
+                            std::to_string(libusb_get_bus_number(device)) + ":" +
+                            std::to_string(libusb_get_device_address(device)));
+        libusb_unref_device(device);
     }
-    if (found != nullptr) libusb_ref_device(found);
-    libusb_free_device_list(list, 1);
-    return found;
+    return selectors;
 }
 
 libusb_device_handle* UsbPort::OpenDevice(libusb_device* device) {

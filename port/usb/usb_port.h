@@ -5,6 +5,7 @@
 #include <libusb.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "usb_config.h"
@@ -21,15 +22,22 @@ public:
     // Reads the configuration anew and starts libusb if it is not running.
     void Init();
     void Exit();
+    bool Started() const { return context_ != nullptr; }
     // true = success, as the DD functions' 0.
     bool IsReady();
     bool Open();
     void Close();
     bool Read(void* buffer, std::uint32_t count);
     bool Write(const void* buffer, std::uint32_t count);
+    // The configured scanners that are present, each as a TESSPORT_USB value
+    // ("vvvv:pppp@BUS:ADDRESS"), in the order FindDevice prefers them.
+    std::vector<std::string> PresentSelectors();
 
 private:
-    // The configured device that is present (a new reference), or null.
+    // The configured devices that are present (new references): by configured model, then by
+    // bus and address.
+    std::vector<libusb_device*> PresentDevices();
+    // The first of them (a new reference), or null.
     libusb_device* FindDevice();
     // libusb_open with the messages a user needs when it fails.
     libusb_device_handle* OpenDevice(libusb_device* device);

@@ -67,5 +67,35 @@ TEST_F(DeviceChoiceTest, MalformedSelectorIsReported) {
     EXPECT_NE(messages.find("TESSPORT_USB: ignored: 1a2b-3c4d"), std::string::npos) << messages;
 }
 
+// Declared by the port library for programs that list scanners (tarnscan -L).
+extern "C" int32_t DDListDevices(char* buffer, uint32_t size);
+
+// The test bed holds one device at a time.
+TEST_F(DeviceChoiceTest, ListingNamesThePresentConfiguredScannerWithItsPlace) {
+    Plug plug;
+    plug.bus = 3;
+    plug.address = 17;
+    ASSERT_TRUE(bed_.PlugIn(plug));
+    DDExit();
+    char listing[64];
+    EXPECT_EQ(DDListDevices(listing, sizeof listing), 1);
+    EXPECT_STREQ(listing, "1a2b:3c4d@3:17\n");
+    // Only whole lines that fit, always terminated.
+    char small[15];
+    EXPECT_EQ(DDListDevices(small, sizeof small), 0);
+    EXPECT_STREQ(small, "");
+    EXPECT_EQ(DDListDevices(listing, 0), -1);
+}
+
+TEST_F(DeviceChoiceTest, ListingOfAnAbsentModelIsEmpty) {
+    Plug other;
+    other.product = kProduct + 1;
+    ASSERT_TRUE(bed_.PlugIn(other));
+    DDExit();
+    char listing[64] = "untouched";
+    EXPECT_EQ(DDListDevices(listing, sizeof listing), 0);
+    EXPECT_STREQ(listing, "");
+}
+
 }  // namespace
 }  // namespace tarnwick::usb_test

@@ -8,6 +8,7 @@
 
 #include "driver_library.h"
 #include "simulator_profiles.h"
+#include "usb_scanners.h"
 
 namespace tarnscan {
 
@@ -222,9 +223,11 @@ const std::array<OptionEntry, 33> kOptions{{
          o.device = std::string(v);
          if (v.empty()) {
              e = "--device needs a simulator profile or a port library path";
-         } else if (!tarnwick::source::IsPortLibraryPath(o.device) && !tarnwick::source::NamesSimulatorProfile(v)) {
+         } else if (!tarnwick::source::IsPortLibraryPath(o.device) && !tarnwick::source::NamesSimulatorProfile(v) &&
+                    !tarnwick::source::NamesUsbDevice(v)) {
              e = "unknown simulator profile '" + std::string(v.substr(0, v.find(','))) +
-                 "' (tarnscan -L lists them; a port library is given by its path)";
+                 "' (tarnscan -L lists them; a port library is given by its path, a USB scanner as usb or "
+                 "usb:VVVV:PPPP)";
          }
          return e.empty();
      }},

@@ -1,8 +1,10 @@
 #include "device_report.h"
 
 #include <string>
+#include <vector>
 
 #include "simulator_profiles.h"
+#include "usb_scanners.h"
 
 namespace tarnscan {
 
@@ -69,7 +71,7 @@ void PrintDeviceOptions(const ScannerRecord& record, bool focusControl, std::FIL
     std::fprintf(out, "  %-18s %s\n", "--focus", focusControl ? "auto|-64..191" : "none: no focus control");
 }
 
-void PrintSimulatorProfiles(std::FILE* out) {
+void PrintDevices(std::FILE* out) {
     std::fprintf(out, "Simulated scanners (-d PROFILE[,OPTION...], e.g. -d esc-b8,adf,sheets=3):\n");
     for (const tarnwick::source::SimulatorProfile& profile : tarnwick::source::SimulatorProfiles()) {
         std::fprintf(out, "  %-10s %.*s\n", std::string(profile.name).c_str(),
@@ -80,6 +82,16 @@ void PrintSimulatorProfiles(std::FILE* out) {
                  "         table-paper=NAME image=PATH image-dpi=N focus=N focus-fail, and the hostile\n"
                  "         options of sim/README.md (not-ready, fail-read=K, ...).\n"
                  "Or -d PATH: a port library (libtessport.so) to scan through.\n");
+    if (tarnwick::source::UsbPortLibraryPath().empty()) return;
+    std::vector<std::string> usb;
+    std::string error;
+    if (!tarnwick::source::PresentUsbScanners(usb, error)) {
+        std::fprintf(out, "USB scanners: %s\n", error.c_str());
+        return;
+    }
+    std::fprintf(out, "USB scanners (-d usb, or -d usb:VVVV:PPPP[@BUS:ADDRESS] for one of several):\n");
+    if (usb.empty()) std::fprintf(out, "  none of the configured models is plugged in (TESSPORT_USB or usb.conf)\n");
+    for (const std::string& device : usb) std::fprintf(out, "  %s\n", device.c_str());
 }
 
 }  // namespace tarnscan

@@ -14,7 +14,8 @@ void PrintScannerInfo(const ScannerRecord& record, std::FILE* out);
 // option unit and whether it has focus control.
 void PrintDeviceOptions(const ScannerRecord& record, bool focusControl, std::FILE* out);
 
-// The simulated scanners -d accepts (profile names of sim/README.md).
-void PrintSimulatorProfiles(std::FILE* out);
+// What -d accepts: the simulator profiles (sim/README.md) and the configured USB scanners that are
+// present.
+void PrintDevices(std::FILE* out);
 
 }  // namespace tarnscan

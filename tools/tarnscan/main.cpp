@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
         return tarnscan::kExitSuccess;
     }
     if (options.listDevices && !options.help) {
-        tarnscan::PrintSimulatorProfiles(stdout);
+        tarnscan::PrintDevices(stdout);
         return tarnscan::kExitSuccess;
     }
     tarnscan::InstallInterruptHandler();
