@@ -36,7 +36,10 @@ if [ ! -x "$frontend/usr/bin/scanimage" ]; then
   mkdir -p "$frontend/deb"
   # A machine set up before has no fresh package lists: fetch them when the download fails.
   (cd "$frontend/deb" && { apt-get download -qq sane-utils || { apt-get update -qq && apt-get download -qq sane-utils; }; })
-  dpkg-deb -x "$frontend"/deb/sane-utils_*.deb "$frontend"
+  # Only scanimage is kept: the package's other programs are of no use here.
+  dpkg-deb -x "$frontend"/deb/sane-utils_*.deb "$frontend/deb/tree"
+  mkdir -p "$frontend/usr/bin"
+  cp "$frontend/deb/tree/usr/bin/scanimage" "$frontend/usr/bin/scanimage"
   rm -rf "$frontend/deb"
 fi
 
