@@ -71,6 +71,10 @@ SANE_Status ScannerDevice::Open(const DeviceEntry& entry, const LibraryPaths& pa
     }
     std::unique_ptr<ScannerDevice> opened(new ScannerDevice(std::move(stack)));
     if (!opened->session_.Open(error)) {
+        if (opened->stack_->PortAccessDenied()) {
+            Report("the scanner is there but this user may not open it (permission denied)");
+            return SANE_STATUS_ACCESS_DENIED;
+        }
         Report(error);
         return SANE_STATUS_IO_ERROR;
     }

@@ -1,5 +1,7 @@
 #include "driver_library.h"
 
+#include <cstdint>
+
 #include "system.h"
 #include "usb_scanners.h"
 
@@ -90,6 +92,13 @@ std::unique_ptr<ScannerStack> ScannerStack::Load(const std::string& device, cons
     stack->driver_ = LoadedLibrary(driver);
     if (!BindExports(driver, stack->api_, error)) return nullptr;
     return stack;
+}
+
+bool ScannerStack::PortAccessDenied() const {
+    if (port_.Handle() == nullptr) return false;
+    // Not one of the functions the driver binds: only the USB port library offers it.
+    const auto accessDenied = reinterpret_cast<std::int32_t (*)()>(os::LibrarySymbol(port_.Handle(), "DDAccessDenied"));
+    return accessDenied != nullptr && accessDenied() != 0;
 }
 
 ScannerStack::~ScannerStack() {

@@ -56,6 +56,9 @@ public:
     ~ScannerStack();
 
     const DriverApi& Api() const { return api_; }
+    // The port library says the scanner is there but this user may not open it (a port library
+    // that cannot tell says no). Asked when the driver found the scanner not ready.
+    bool PortAccessDenied() const;
 
 private:
     ScannerStack() = default;

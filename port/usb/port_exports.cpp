@@ -100,4 +100,9 @@ TESSPORT_API int32_t TESSPORT_CALL DDListDevices(char* buffer, uint32_t size) {
     }
 }
 
+// Not one of the functions the driver binds: for a program that explains a scanner the driver
+// found not ready. Returns 1 when the last attempt to open the configured scanner was refused for
+// lack of permission, else 0.
+TESSPORT_API int32_t TESSPORT_CALL DDAccessDenied(void) { return ThePort().AccessDenied() ? 1 : 0; }
+
 }  // extern "C"

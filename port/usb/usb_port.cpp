@@ -117,6 +117,7 @@ std::vector<libusb_device*> UsbPort::PresentDevices() {
 }
 
 libusb_device* UsbPort::FindDevice() {
+    accessDenied_ = false;
     if (context_ == nullptr) return nullptr;
     if (config_.ids.empty()) {
         ReportOnce("no USB scanner configured: set TESSPORT_USB=VVVV:PPPP or write \"usb 0xVVVV 0xPPPP\" into "
@@ -146,7 +147,8 @@ std::vector<std::string> UsbPort::PresentSelectors() {
 libusb_device_handle* UsbPort::OpenDevice(libusb_device* device) {
     libusb_device_handle* handle = nullptr;
     const int result = libusb_open(device, &handle);
-    if (result == LIBUSB_ERROR_ACCESS) {
+    accessDenied_ = result == LIBUSB_ERROR_ACCESS;
+    if (accessDenied_) {
         libusb_device_descriptor descriptor{};
         libusb_get_device_descriptor(device, &descriptor);
         ReportOnce("permission denied on the USB scanner " + IdText({descriptor.idVendor, descriptor.idProduct}) +

@@ -32,6 +32,8 @@ public:
     // The configured scanners that are present, each as a TESSPORT_USB value
     // ("vvvv:pppp@BUS:ADDRESS"), in the order FindDevice prefers them.
     std::vector<std::string> PresentSelectors();
+    // The last attempt to open the configured scanner was refused for lack of permission.
+    bool AccessDenied() const { return accessDenied_; }
 
 private:
     // The configured devices that are present (new references): by configured model, then by
@@ -59,6 +61,7 @@ private:
     std::vector<std::uint8_t> packets_;
     std::size_t unread_ = 0;
     std::size_t filled_ = 0;
+    bool accessDenied_ = false;
 };
 
 }  // namespace tessport_usb

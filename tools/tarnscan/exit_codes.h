@@ -11,6 +11,7 @@ enum ExitCode : int {
     kExitScannerNotReady = 4,  // the scanner is off, not connected or not ready (PMOpenScanner failed)
     kExitOutputFailed = 5,     // an image file could not be written
     kExitFeederEmpty = 6,      // a feeder batch found no sheet at all
+    kExitAccessDenied = 7,     // the scanner is there but this user may not open it
     kExitCancelled = 130,      // Ctrl+C: the page in progress was cancelled, earlier pages were kept
 };
 

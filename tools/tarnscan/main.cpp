@@ -66,7 +66,14 @@ int Run(const CommandLine& options) {
     std::unique_ptr<ScannerStack> stack = ScannerStack::Load(options.device, options.driverPath, error);
     if (!stack) return Fail(kExitDriverMissing, "cannot load the driver: " + error);
     ScannerSession session(stack->Api());
-    if (!session.Open(error)) return Fail(kExitScannerNotReady, error);
+    if (!session.Open(error)) {
+        if (stack->PortAccessDenied()) {
+            return Fail(kExitAccessDenied,
+                        "the scanner is there but this user may not open it (permission denied): "
+                        "port/usb/README.md tells how to give the logged-in user access");
+        }
+        return Fail(kExitScannerNotReady, error);
+    }
     if (options.info) PrintScannerInfo(session.Record(), stdout);
     // --help with a device shows that device's options too.
     if (options.allOptions || options.help) PrintDeviceOptions(session.Record(), session.HasFocusControl(), stdout);
