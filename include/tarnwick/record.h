@@ -18,6 +18,29 @@
 /* optionKind values */
 enum { TARNWICK_OPTION_ADF = 0, TARNWICK_OPTION_TPU = 1, TARNWICK_OPTION_NONE = 2 };
 
+/* pixelType values: what the caller asks for and what a delivered line holds. */
+enum {
+    TARNWICK_PIXEL_BILEVEL = 0,      /* 1 bit per pixel, 8 pixels per byte */
+    TARNWICK_PIXEL_GRAY4 = 1,        /* 4-bit grey, 2 pixels per byte, not converted */
+    TARNWICK_PIXEL_GRAY8 = 2,        /* 8-bit grey */
+    TARNWICK_PIXEL_COLOUR_BITS = 3,  /* 1-bit colour, not converted */
+    TARNWICK_PIXEL_COLOUR_CUBE = 4,  /* one byte per pixel: a colour cube index */
+    TARNWICK_PIXEL_RGB24 = 5,        /* 24-bit colour */
+    TARNWICK_PIXEL_RGB12 = 6,        /* 12-bit colour in two bytes */
+    TARNWICK_PIXEL_RGB48 = 7,        /* 48-bit colour; 24-bit with reduceDepth */
+    TARNWICK_PIXEL_GRAY16 = 8        /* 16-bit grey; 8-bit with reduceDepth */
+};
+
+/* engineKind values */
+enum { TARNWICK_ENGINE_ESC = 2, TARNWICK_ENGINE_FS = 3 };
+
+/* AcquireInfo.status values */
+enum {
+    TARNWICK_ACQUIRE_OK = 1,           /* accepted, or lines delivered */
+    TARNWICK_ACQUIRE_FAILED = 2,       /* refused, or the call failed */
+    TARNWICK_ACQUIRE_LARGE_BUFFER = 3  /* in, on the first PMAcquireImage: use the large buffer */
+};
+
 typedef struct ScannerRecord {
     /* Written by PMOpenScanner: the scanner's identity and capabilities. */
     uint32_t commandLevel;       /*    0 */

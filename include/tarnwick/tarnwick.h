@@ -14,6 +14,35 @@
 extern "C" {
 #endif
 
+/* Layout codes of PMInitAcquire: 1 and 3 deliver the lines of a call top-down, every other
+ * code bottom-up; 1 also keeps the scanner's component order (R,G,B). */
+enum {
+    TARNWICK_LAYOUT_TOP_DOWN_RGB = 1,
+    TARNWICK_LAYOUT_BOTTOM_UP = 2,
+    TARNWICK_LAYOUT_TOP_DOWN = 3,
+    TARNWICK_LAYOUT_BOTTOM_UP_UNROUNDED = 4  /* FS engine: the delivered line length unrounded */
+};
+
+/* Error codes of PMGetScanError (and of PMGetOptionStatus, PMGetScanPaperSize where the README
+ * says so). The README's table gives each one's causes on each engine. */
+enum {
+    TARNWICK_ERROR_NONE = 0,
+    TARNWICK_ERROR_EMPTY_LINE = 1,          /* also: ESC identification failed */
+    TARNWICK_ERROR_FETCH_LINE = 4,          /* ESC: no line could be fetched */
+    TARNWICK_ERROR_STATUS_REQUEST = 7,      /* status request failed, reply without STX, port not opened */
+    TARNWICK_ERROR_ALLOCATION = 8,          /* ESC: transfer buffer not allocated */
+    TARNWICK_ERROR_TRANSFER = 9,            /* data block not read, or ACK/CAN not sent */
+    TARNWICK_ERROR_UNSUPPORTED_LEVEL = 10,  /* FS: command level not supported */
+    TARNWICK_ERROR_OPTION_DETAIL_08 = 13,   /* option unit error, ADF detail bit 3 */
+    TARNWICK_ERROR_OPTION_DETAIL_04 = 14,   /* ADF detail bit 2 */
+    TARNWICK_ERROR_OPTION_DETAIL_02 = 15,   /* ADF detail bit 1, TPU error bit 1 */
+    TARNWICK_ERROR_WINDOW_CUT = 16,         /* line or window beyond the transfer limits */
+    TARNWICK_ERROR_DEVICE = 22,             /* device error; settings or scan start refused */
+    TARNWICK_ERROR_NOT_READY = 31,          /* FS: scanner not ready */
+    TARNWICK_ERROR_WINDOW_ORIGIN = 34,      /* ESC level 8: window origin beyond 16 bits */
+    TARNWICK_ERROR_WINDOW_SIZE = 35         /* window wider than 32752 pixels, or too high */
+};
+
 /* Called with the percentage of lines transferred (0-100). */
 typedef int32_t(TARNWICK_CALL *PMProgressCallback)(uint32_t percent);
 
