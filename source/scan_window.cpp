@@ -17,6 +17,8 @@ struct Span {
 };
 
 constexpr std::uint32_t kEscWindowStep = 8;
+constexpr std::uint32_t kFsPackedWindowStep = 16;
+constexpr std::uint32_t kFsByteWindowStep = 2;
 
 // Whole pixels that lie inside the area at this resolution.
 std::uint32_t AreaPixels(std::uint32_t areaHundredths, std::uint16_t dpi) {
@@ -80,14 +82,23 @@ bool ComputeScanWindow(const AreaRequest& request, AreaSize area, std::uint16_t 
     return true;
 }
 
-std::uint32_t WidenNarrowWindowAtEdge(ScanWindow& window, AreaSize area, std::uint16_t dpi) {
+EdgeRule EscEdgeRule() { return EdgeRule{kEscWindowStep, false}; }
+
+EdgeRule FsEdgeRule(bool bilevelOrDeepSamples) {
+    return EdgeRule{bilevelOrDeepSamples ? kFsPackedWindowStep : kFsByteWindowStep, true};
+}
+
+std::uint32_t WidenNarrowWindowAtEdge(ScanWindow& window, AreaSize area, std::uint16_t dpi, EdgeRule rule) {
     const std::uint32_t areaPixels = AreaPixels(area.width, dpi);
-    if (areaPixels < kEscWindowStep || areaPixels - window.leftPixels >= kEscWindowStep) return 0;
-    const std::uint32_t left = areaPixels - kEscWindowStep;
-    const std::uint32_t dropped = window.leftPixels - left;
-    window.leftPixels = left;
-    window.widthPixels = kEscWindowStep;
+    // Where the engine starts the window: the FS engine turns the hundredths back into pixels.
+    const std::uint32_t start = rule.originInHundredths ? AreaPixels(window.left, dpi) : window.leftPixels;
+    if (areaPixels < rule.narrowestPixels || areaPixels - start >= rule.narrowestPixels) return 0;
+    std::uint32_t left = areaPixels - rule.narrowestPixels;
     window.left = Hundredths(left, dpi);
+    if (rule.originInHundredths) left = AreaPixels(window.left, dpi);
+    const std::uint32_t dropped = start - left;
+    window.leftPixels = left;
+    window.widthPixels = areaPixels - left;
     return dropped;
 }
 

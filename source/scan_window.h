@@ -38,11 +38,22 @@ struct ScanWindow {
 bool ComputeScanWindow(const AreaRequest& request, AreaSize area, std::uint16_t dpi, ScanWindow& window,
                        std::string& error);
 
-// The ESC engine widens a window to a multiple of 8 pixels and refuses one that starts less than
-// 8 pixels before the area's right edge. Such a window is moved to be scanned 8 pixels wide,
-// ending at the edge; the result is how many pixels to drop at the start of each line (0 when
-// the window is left as it was). The FS engine places its window from the origin in hundredths
-// of an inch and is not helped by this.
-std::uint32_t WidenNarrowWindowAtEdge(ScanWindow& window, AreaSize area, std::uint16_t dpi);
+// How an engine places a window at the area's right edge: the narrowest window it scans there,
+// and whether it reads the window's origin in pixels (ESC) or in hundredths of an inch (FS).
+struct EdgeRule {
+    std::uint32_t narrowestPixels = 0;
+    bool originInHundredths = false;
+};
+
+// The ESC engine widens every window to a multiple of 8 pixels; the FS engine scans multiples of
+// 16 pixels for bi-level and 16-bit samples and of 2 otherwise. Each refuses a window whose origin
+// leaves less room than that before the right edge.
+EdgeRule EscEdgeRule();
+EdgeRule FsEdgeRule(bool bilevelOrDeepSamples);
+
+// A window that starts too close to the area's right edge for the engine is moved to start far
+// enough from the edge and reaches to it; the result is how many pixels to drop at the start of
+// each line to give the window asked for (0 when the window is left as it was).
+std::uint32_t WidenNarrowWindowAtEdge(ScanWindow& window, AreaSize area, std::uint16_t dpi, EdgeRule rule);
 
 }  // namespace tarnwick::source

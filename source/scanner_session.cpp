@@ -94,15 +94,17 @@ bool ScannerSession::Prepare(const ScanSettings& settings, std::string& error) {
     if (!ComputeScanWindow(settings.area, SourceArea(record_, settings.source), settings.resolution, window, error)) {
         return false;
     }
+    kind_ = PixelKindFor(settings.mode);
     askedWidth_ = window.widthPixels;
     droppedPixels_ = 0;
-    // The ESC engine scans a mirrored window from its right edge and handles that itself.
-    if (record_.engineKind == kEscEngineKind && !settings.mirror) {
-        droppedPixels_ = WidenNarrowWindowAtEdge(window, SourceArea(record_, settings.source), settings.resolution);
+    // A mirrored window is placed from its right edge, which the engines handle themselves.
+    if (!settings.mirror) {
+        const bool packedOrDeep = kind_ == PixelKind::Bilevel || BitsPerSample(kind_) == 16;
+        const EdgeRule rule = record_.engineKind == kEscEngineKind ? EscEdgeRule() : FsEdgeRule(packedOrDeep);
+        droppedPixels_ = WidenNarrowWindowAtEdge(window, SourceArea(record_, settings.source), settings.resolution, rule);
     }
     ApplyScanSettings(settings, window, record_);
     optionUnitSelected_ = settings.source != ScanSource::Flatbed;
-    kind_ = PixelKindFor(settings.mode);
     return true;
 }
 

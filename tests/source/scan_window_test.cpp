@@ -74,6 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct NarrowCase {
     const char* name;
+    EdgeRule rule;
+    std::uint16_t dpi;
     ScanWindow window;
     std::uint32_t dropped;
     ScanWindow expected;
@@ -81,10 +83,11 @@ struct NarrowCase {
 
 class NarrowWindowAtEdge : public ::testing::TestWithParam<NarrowCase> {};
 
-// At 100 dpi the A4 flatbed is 850 pixels wide.
-TEST_P(NarrowWindowAtEdge, IsScannedEightPixelsWideEndingAtTheEdge) {
+// The A4 flatbed is 850 pixels wide at 100 dpi and 2550 at 300 dpi. The FS engine reads the
+// origin in hundredths: at 300 dpi the hundredths land the origin on a multiple of 3 pixels.
+TEST_P(NarrowWindowAtEdge, IsScannedFromFarEnoughToTheEdge) {
     ScanWindow window = GetParam().window;
-    EXPECT_EQ(WidenNarrowWindowAtEdge(window, kA4Flatbed, 100), GetParam().dropped);
+    EXPECT_EQ(WidenNarrowWindowAtEdge(window, kA4Flatbed, GetParam().dpi, GetParam().rule), GetParam().dropped);
     const ScanWindow& e = GetParam().expected;
     EXPECT_EQ(window.leftPixels, e.leftPixels);
     EXPECT_EQ(window.widthPixels, e.widthPixels);
@@ -95,11 +98,21 @@ TEST_P(NarrowWindowAtEdge, IsScannedEightPixelsWideEndingAtTheEdge) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, NarrowWindowAtEdge,
-    ::testing::Values(NarrowCase{"SevenToTheEdge", {843, 5, 7, 39, 843, 5}, 1, {842, 5, 8, 39, 842, 5}},
-                      NarrowCase{"OneShortOfTheEdge", {845, 0, 1, 9, 845, 0}, 3, {842, 0, 8, 9, 842, 0}},
-                      NarrowCase{"LastPixel", {849, 0, 1, 9, 849, 0}, 7, {842, 0, 8, 9, 842, 0}},
-                      NarrowCase{"EightFromTheEdgeStays", {842, 0, 8, 9, 842, 0}, 0, {842, 0, 8, 9, 842, 0}},
-                      NarrowCase{"WideStays", {0, 0, 850, 9, 0, 0}, 0, {0, 0, 850, 9, 0, 0}}),
+    ::testing::Values(
+        NarrowCase{"EscSevenToTheEdge", EscEdgeRule(), 100, {843, 5, 7, 39, 843, 5}, 1, {842, 5, 8, 39, 842, 5}},
+        NarrowCase{"EscOneShortOfTheEdge", EscEdgeRule(), 100, {845, 0, 1, 9, 845, 0}, 3, {842, 0, 8, 9, 842, 0}},
+        NarrowCase{"EscLastPixel", EscEdgeRule(), 100, {849, 0, 1, 9, 849, 0}, 7, {842, 0, 8, 9, 842, 0}},
+        NarrowCase{"EscEightFromTheEdgeStays", EscEdgeRule(), 100, {842, 0, 8, 9, 842, 0}, 0, {842, 0, 8, 9, 842, 0}},
+        NarrowCase{"EscWideStays", EscEdgeRule(), 100, {0, 0, 850, 9, 0, 0}, 0, {0, 0, 850, 9, 0, 0}},
+        NarrowCase{"FsPackedSevenToTheEdge", FsEdgeRule(true), 100, {843, 5, 7, 39, 843, 5}, 9, {834, 5, 16, 39, 834, 5}},
+        NarrowCase{"FsPackedSixteenFromTheEdgeStays", FsEdgeRule(true), 100, {834, 0, 16, 9, 834, 0}, 0,
+                   {834, 0, 16, 9, 834, 0}},
+        NarrowCase{"FsBytesLastPixel", FsEdgeRule(false), 100, {849, 0, 1, 9, 849, 0}, 1, {848, 0, 2, 9, 848, 0}},
+        NarrowCase{"FsBytesTwoFromTheEdgeStay", FsEdgeRule(false), 100, {848, 0, 2, 9, 848, 0}, 0,
+                   {848, 0, 2, 9, 848, 0}},
+        // Origin 2545 asked: the hundredths 848 give the engine 2544; the moved origin 2534 becomes
+        // 844 hundredths, which the engine reads as 2532.
+        NarrowCase{"FsPackedAt300Dpi", FsEdgeRule(true), 300, {2545, 0, 5, 9, 848, 0}, 12, {2532, 0, 18, 9, 844, 0}}),
     [](const ::testing::TestParamInfo<NarrowCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -139,7 +139,9 @@ TEST_P(NarrowWindow, HoldsTheLastColumnsOfTheArea) {
 INSTANTIATE_TEST_SUITE_P(Table, NarrowWindow,
                          ::testing::Values(NarrowCase{"esc-b8", ScanMode::Gray}, NarrowCase{"esc-b8", ScanMode::Lineart},
                                            NarrowCase{"esc-b8", ScanMode::Color48},
-                                           NarrowCase{"fs-b8", ScanMode::Gray}),
+                                           NarrowCase{"fs-b8", ScanMode::Gray}, NarrowCase{"fs-b8", ScanMode::Lineart},
+                                           NarrowCase{"fs-b8", ScanMode::Gray16},
+                                           NarrowCase{"fs-b8", ScanMode::Color48}),
                          [](const auto& info) {
                              return std::string(info.param.engine[0] == 'e' ? "Esc" : "Fs") + ModeName(info.param.mode);
                          });

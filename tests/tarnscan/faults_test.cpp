@@ -32,7 +32,8 @@ struct NarrowCase {
 
 class NarrowWindowAtTheRightEdge : public ::testing::TestWithParam<NarrowCase> {};
 
-// Windows that start less than 8 scanner pixels before the right edge, on both engines.
+// Windows that start closer to the right edge than the engine scans (8 pixels on ESC scanners,
+// 16 on FS scanners for bi-level and 16-bit samples), on both engines.
 TEST_P(NarrowWindowAtTheRightEdge, IsDelivered) {
     TemporaryDirectory directory;
     const std::string path = directory.File("page.pnm");
@@ -48,7 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
                       NarrowCase{"EscLineart50", "--mode Lineart --resolution 50 -l 213 -y 10", "P4\n# 50 dpi\n6 20\n"},
                       NarrowCase{"EscColourShort", "--resolution 100 -l 214 -x 0.3 -y 10", "P6\n# 100 dpi\n1 39\n"},
                       NarrowCase{"FsGray100", "-d fs-b8 --mode Gray --resolution 100 -l 214 -y 10",
-                                 "P5\n# 100 dpi\n7 39\n"}),
+                                 "P5\n# 100 dpi\n7 39\n"},
+                      NarrowCase{"FsLineart100", "-d fs-b8 --mode Lineart --resolution 100 -l 213 -y 10",
+                                 "P4\n# 100 dpi\n11 39\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TiffOutput, ToAPipeIsRefusedBeforeScanning) {
