@@ -51,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(Table, BadBatchPattern,
                                            BadPatternCase{"page%", "may hold only %d"}));
 
 TEST(BatchNaming, DefaultPatternCarriesTheFormatsExtension) {
-    EXPECT_EQ(BatchFileName(DefaultBatchPattern("png"), 3), "out3.png");
+    EXPECT_EQ(BatchPattern("scan-%03d.tiff", "png"), "scan-%03d.tiff");
+    EXPECT_EQ(BatchFileName(BatchPattern("", "png"), 3), "out3.png");
 }
 
 }  // namespace

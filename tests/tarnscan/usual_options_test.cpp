@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "tarnscan_process.h"
 
@@ -105,6 +107,41 @@ INSTANTIATE_TEST_SUITE_P(
                       DryRunCase{"ResolutionRefused", "-d esc-b4 --resolution 1200", 1, "outside the scanner's range"},
                       DryRunCase{"NoFeeder", "--source ADF", 1, "this scanner has no document feeder"},
                       DryRunCase{"NoFocusControl", "-d esc-b4 --focus=auto", 1, "this scanner has no focus control"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The names in `text` with DIR replaced by the temporary folder.
+std::string InFolder(std::string text, const TemporaryDirectory& directory) {
+    std::string folder = directory.File("");
+    folder.pop_back();  // the slash File puts before a name
+    for (std::size_t at = text.find("DIR"); at != std::string::npos; at = text.find("DIR", at)) {
+        text.replace(at, 3, folder);
+    }
+    return text;
+}
+
+class DontScanDestination : public ::testing::TestWithParam<DryRunCase> {};
+
+// -n checks where the pages would go and leaves the folder as it was (only the test's own
+// messages.txt is there afterwards).
+TEST_P(DontScanDestination, IsCheckedAndLeftAsItWas) {
+    TemporaryDirectory directory;
+    const TarnscanRun run = RunTarnscan(directory, "-n " + InFolder(GetParam().arguments, directory));
+    EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.err;
+    EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(directory.File(""))) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"messages.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DontScanDestination,
+    ::testing::Values(DryRunCase{"FileInAWritableFolder", "-o DIR/page.pnm", 0, "nothing scanned (--dont-scan)"},
+                      DryRunCase{"BatchInAWritableFolder", "--batch=DIR/page%d.pnm", 0, "nothing scanned (--dont-scan)"},
+                      DryRunCase{"FolderMissing", "-o DIR/missing/page.pnm", 5, "cannot create a file in"},
+                      DryRunCase{"BatchFolderMissing", "--batch=DIR/missing/page%d.pnm", 5, "cannot create a file in"},
+                      DryRunCase{"BadBatchPattern", "--batch=DIR/page%s.pnm", 2, "may hold only %d"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -81,6 +81,8 @@ std::string BatchFileName(const std::string& pattern, std::uint32_t page) {
     return name;
 }
 
-std::string DefaultBatchPattern(const char* extension) { return std::string("out%d.") + extension; }
+std::string BatchPattern(const std::string& given, const char* extension) {
+    return given.empty() ? std::string("out%d.") + extension : given;
+}
 
 }  // namespace tarnscan

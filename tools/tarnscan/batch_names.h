@@ -10,7 +10,7 @@ namespace tarnscan {
 bool CheckBatchPattern(const std::string& pattern, std::string& error);
 // The name of page `page` (call after CheckBatchPattern).
 std::string BatchFileName(const std::string& pattern, std::uint32_t page);
-// "out%d.png" for the format's extension.
-std::string DefaultBatchPattern(const char* extension);
+// The pattern given, or "out%d.png" (for the format's extension) when none is.
+std::string BatchPattern(const std::string& given, const char* extension);
 
 }  // namespace tarnscan

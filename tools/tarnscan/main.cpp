@@ -4,12 +4,15 @@
 #include <string_view>
 #include <vector>
 
+#include "batch_names.h"
 #include "command_line.h"
 #include "device_report.h"
 #include "driver_library.h"
 #include "exit_codes.h"
 #include "image_writer.h"
+#include "file_system.h"
 #include "interrupt.h"
+#include "output_file.h"
 #include "scan_job.h"
 #include "scanner_session.h"
 #include "terminal.h"
@@ -40,7 +43,19 @@ bool CheckOutput(const CommandLine& options, std::string& error) {
         error = "refusing to write image data to a terminal: give -o FILE or redirect standard output";
         return false;
     }
-    return true;
+    return !options.batch || CheckBatchPattern(BatchPattern(options.batchPattern, FormatExtension(format)), error);
+}
+
+// --dont-scan: that the first page's file could be written, as far as asking leaves everything as
+// it was: a file is made beside a regular or absent destination and removed again. A device or a
+// FIFO is not opened (opening a FIFO waits for its reader).
+bool CheckDestination(const CommandLine& options, std::string& error) {
+    const std::string path =
+        options.batch ? BatchFileName(BatchPattern(options.batchPattern, FormatExtension(ResolveFormat(options))),
+                                      options.batchStart)
+                      : options.outputFile;
+    if (path.empty() || path == "-" || os::KindOf(os::FollowLinks(path)) == os::FileKind::Other) return true;
+    return OutputFile::Open(path, error) != nullptr;
 }
 
 void PrintPaperSize(ScannerSession& session, ScanSource source) {
@@ -83,6 +98,7 @@ int Run(const CommandLine& options) {
     if (!session.Prepare(options.settings, error)) return Fail(kExitScanFailed, error);
     if (options.dontScan) {
         if (options.focus && !session.HasFocusControl()) return Fail(kExitScanFailed, "this scanner has no focus control");
+        if (!CheckDestination(options, error)) return Fail(kExitOutputFailed, error);
         std::fprintf(stderr, "tarnscan: the scanner takes these settings; nothing scanned (--dont-scan)\n");
         return kExitSuccess;
     }

@@ -81,10 +81,9 @@ private:
     }
 
     int RunBatch() {
-        std::string pattern = options_.batchPattern.empty() ? DefaultBatchPattern(FormatExtension(format_))
-                                                            : options_.batchPattern;
+        // The pattern was checked before the scanner was touched (tarnscan's CheckOutput).
+        const std::string pattern = BatchPattern(options_.batchPattern, FormatExtension(format_));
         std::string error;
-        if (!CheckBatchPattern(pattern, error)) return Report(kExitUsage, error);
         const bool fromFeeder = options_.settings.source == ScanSource::Adf;
         const bool prompting = options_.batchPrompt && !fromFeeder;
         // A feeder batch runs until the feeder is empty, a prompted one until the user ends it;
