@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs a win32 program under Wine with the build tree's prefix (made by wine-prefix.sh).
 # Exits 77, a skipped test for CTest, when this machine cannot run 32-bit Windows programs.
+# TARNWICK_WINE_WINDOWS=1: the program opens windows (see below).
 # Skips and repeated runs are also noted, one line each, in the prefix's .wine-run-notes
 # ("unusable PROGRAM REASON", "budget PROGRAM", "rerun PROGRAM RUNS") for the test run's summary.
 prefix="${TARNWICK_WINEPREFIX:-$(pwd)/wineprefix}"
@@ -16,6 +17,14 @@ deadline=$(cat "$prefix/.deadline" 2>/dev/null || echo 0)
 # low address space kept free for Windows.
 export QEMU_RESERVED_VA=0xc0000000
 export WINEPREFIX="$prefix" WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml="
+# A program with windows (TARNWICK_WINE_WINDOWS set, run under an X display) needs a desktop
+# that Wine started under that display: the desktop a server started for console programs has
+# no display driver ("nodrv_CreateWindow") and stays as long as the server does. So the server
+# is ended first, and the program starts a new one under its display.
+if [ -n "${TARNWICK_WINE_WINDOWS:-}" ]; then
+  wineserver -k >/dev/null 2>&1
+  wineserver -w >/dev/null 2>&1
+fi
 output=$(mktemp)
 trap 'rm -f "$output"' EXIT
 # Under qemu-user, Wine or the emulator itself dies now and then before the program has
