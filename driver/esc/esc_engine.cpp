@@ -1,7 +1,6 @@
 #include "esc_engine.h"
 
 #include "../channel/port_library.h"
-#include "esc_errors.h"
 
 namespace tarnwick {
 
@@ -16,17 +15,17 @@ int EscEngine::Open() {
     ReleaseBuffers();
     transferBufferSize_ = kStandardTransferSize;
     if (!Port().Open()) {
-        lastError_ = esc_error::kStatusRequest;
+        lastError_ = TARNWICK_ERROR_STATUS_REQUEST;
         return 0;
     }
     // Every way identification can fail is reported alike.
     const Identification identification = Identify();
     if (identification == Identification::kFailed) {
-        lastError_ = esc_error::kIdentifyOrShortLine;
+        lastError_ = TARNWICK_ERROR_EMPTY_LINE;
         return 0;
     }
     // The scanner can be used without its model name, but the broken reply is reported.
-    if (identification == Identification::kModelReplyWithoutStx) lastError_ = esc_error::kStatusRequest;
+    if (identification == Identification::kModelReplyWithoutStx) lastError_ = TARNWICK_ERROR_STATUS_REQUEST;
     isOpen_ = 1;
     return 1;
 }

@@ -85,7 +85,7 @@ private:
     void ReportProgress(std::uint32_t lineIndex);
 
     // block_reader.cpp. The reader decides no error code itself: it returns what it found
-    // (codes of esc_errors.h, 0 = none) and the operation that called it reports it.
+    // (TARNWICK_ERROR_* codes, TARNWICK_ERROR_NONE = none) and the operation that called it reports it.
     struct LineFetch {
         std::uint8_t* data;  // a raw line in the transfer buffer, or null
         std::uint32_t error;  // why there is no line
@@ -138,7 +138,7 @@ private:
     bool skipLeading_ = false;  // the line routines drop padPixels_ leading pixels instead of padding
 
     // Acquisition.
-    std::int32_t acquireMode_ = 0;
+    std::uint32_t acquireMode_ = 0;
     std::uint32_t outBytesPerLine_ = 0;
     std::uint32_t linesDone_ = 0;
     PMProgressCallback progressCallback_ = nullptr;

@@ -84,7 +84,7 @@ EscEngine::Identification EscEngine::Identify() {
     for (std::uint32_t i = 0; i < count; ++i) resolutionTable_[i] = LoadLe16(data + 3 + 3 * i);
     record.lowResolution = resolutionTable_[0];
     record.highResolution = resolutionTable_[count - 1];
-    record.engineKind = 2;
+    record.engineKind = TARNWICK_ENGINE_ESC;
     areaTable_[0] = Area{LoadLe16(data + 3 * count + 3), LoadLe16(data + 3 * count + 5)};
 
     if (doubledResolution_ == 2) {

@@ -2,7 +2,6 @@
 #include "../channel/control_bytes.h"
 #include "../channel/shared_tables.h"
 #include "esc_engine.h"
-#include "esc_errors.h"
 #include "window.h"
 
 namespace tarnwick {
@@ -23,7 +22,6 @@ constexpr PixelFormat kFormats[] = {
     {0x13, 16, 6, 1}, {0x00, 8, 1, 1},  {0x00, 16, 2, 1},
 };
 
-constexpr std::uint32_t kHighestPixelType = 8;
 constexpr std::uint8_t kLineSequenceColour = 0x02;
 constexpr std::uint8_t kColourOne = 0x01;
 constexpr std::uint8_t kHalftoneThree = 0x03;
@@ -35,7 +33,7 @@ constexpr std::uint32_t kMaxWindowWidthLevel1 = 4096;
 constexpr std::uint32_t kMaxWindowWidthLevel8 = 0x7FF0;
 constexpr std::uint32_t kMax16 = 0xFFFF;
 
-bool IsDeepType(std::int32_t pixelType) { return pixelType == 7 || pixelType == 8; }
+bool IsDeepType(std::int32_t pixelType) { return pixelType == TARNWICK_PIXEL_RGB48 || pixelType == TARNWICK_PIXEL_GRAY16; }
 
 std::uint8_t DropoutColour(std::uint16_t channel) {
     switch (channel) {
@@ -51,10 +49,10 @@ std::uint8_t DropoutColour(std::uint16_t channel) {
 void EscEngine::SelectFormat() {
     const ScannerRecord& record = Record();
     const std::uint32_t type = record.pixelType;
-    if (type > kHighestPixelType) return;  // the previous format stays
+    if (type > TARNWICK_PIXEL_GRAY16) return;  // the previous format stays
     std::uint32_t row = type;
-    if (type == 7) row = record.reduceDepth ? 7 : 8;
-    if (type == 8) row = record.reduceDepth ? 9 : 10;
+    if (type == TARNWICK_PIXEL_RGB48) row = record.reduceDepth ? 7 : 8;
+    if (type == TARNWICK_PIXEL_GRAY16) row = record.reduceDepth ? 9 : 10;
     const PixelFormat& format = kFormats[row];
     pixelType_ = static_cast<std::int32_t>(type);
     colourCode_ = format.colourCode;
@@ -65,7 +63,7 @@ void EscEngine::SelectFormat() {
 
 EscEngine::SettingsResult EscEngine::SendSettings() {
     const ScannerRecord& record = Record();
-    if (!RequestStatus()) return SettingsResult{0, esc_error::kNone};
+    if (!RequestStatus()) return SettingsResult{0, TARNWICK_ERROR_NONE};
     // Two kinds of setting. Those that shape the data stream or pick its source (option area,
     // colour, depth, resolution, zoom, window) must be taken: refused, the scanner would send
     // something other than what the block reader expects. The image-quality settings are sent
@@ -178,8 +176,8 @@ EscEngine::SettingsResult EscEngine::SendWindow() {
     bool cut = false;
     if (commandLevel_ == 8) {
         // Not sent at all: the error says why.
-        if (placement.x > kMax16 || yOffset_ > kMax16) return SettingsResult{1, esc_error::kWindowOrigin};
-        if (width > kMaxWindowWidthLevel8 || imageHeight_ > kMax16) return SettingsResult{1, esc_error::kWindowSize};
+        if (placement.x > kMax16 || yOffset_ > kMax16) return SettingsResult{1, TARNWICK_ERROR_WINDOW_ORIGIN};
+        if (width > kMaxWindowWidthLevel8 || imageHeight_ > kMax16) return SettingsResult{1, TARNWICK_ERROR_WINDOW_SIZE};
     } else {
         if (width > kMaxWindowWidth) {
             width = kMaxWindowWidth;
@@ -194,7 +192,7 @@ EscEngine::SettingsResult EscEngine::SendWindow() {
     const std::uint16_t window[4] = {static_cast<std::uint16_t>(placement.x), static_cast<std::uint16_t>(yOffset_),
                                      static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(imageHeight_)};
     const int taken = SendEscWords('A', window, 4);
-    return SettingsResult{taken, cut ? esc_error::kWindowCut : esc_error::kNone};
+    return SettingsResult{taken, cut ? TARNWICK_ERROR_WINDOW_CUT : TARNWICK_ERROR_NONE};
 }
 
 int EscEngine::SendEscWords(std::uint8_t letter, const std::uint16_t* words, std::uint32_t count) {

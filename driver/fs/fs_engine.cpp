@@ -5,7 +5,6 @@
 
 #include "../channel/control_bytes.h"
 #include "../channel/port_library.h"
-#include "error_codes.h"
 
 namespace tarnwick {
 
@@ -82,7 +81,7 @@ int FsEngine::Identify() {
     if (!SendFsCommand('I', nullptr, 0)) return 0;
     if (!channel_->Read(identity_.data(), kIdentitySize)) return 0;
 
-    record.engineKind = 3;
+    record.engineKind = TARNWICK_ENGINE_FS;
     record.lowResolution = static_cast<std::uint16_t>(2 * LoadLe16(&identity_[kIdLowResolution]));
     record.highResolution = LoadLe16(&identity_[kIdBasicResolution]);
     record.resolutionHalf = static_cast<std::uint16_t>(LoadLe16(&identity_[kIdResolutionHalf]) >> 1);
@@ -93,13 +92,13 @@ int FsEngine::Identify() {
     record.commandLevel = level;
     // Every area size is divided by the basic resolution: a scanner reporting none is not served.
     if (level == 0 || BasicResolution() == 0) {
-        lastError_ = fs::kUnsupportedScanner;
+        lastError_ = TARNWICK_ERROR_UNSUPPORTED_LEVEL;
         return 0;
     }
 
     if (level > 1) {
         if (!RequestStatus(status_.data())) {
-            lastError_ = fs::kStatusRequestFailed;
+            lastError_ = TARNWICK_ERROR_STATUS_REQUEST;
             return 0;
         }
         record.optionKind = TARNWICK_OPTION_NONE;

@@ -83,7 +83,7 @@ private:
     std::array<std::uint8_t, kParamBlockSize> params_{};  // kept between pages
     std::array<std::uint8_t, kStartReplySize> startReply_{};
     std::uint32_t acquireMode_ = 0;
-    int swapOrder_ = 0;
+    bool swapOrder_ = false;
     int pixelType_ = 0;
     RawLine rawLine_{};
     std::uint8_t bitDepth_ = 0;

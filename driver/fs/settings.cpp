@@ -70,12 +70,12 @@ bool FsEngine::SetupFormat() {
     const bool reduce = record.reduceDepth != 0;
     const PixelFormat* format = nullptr;
     switch (record.pixelType) {
-        case 0: format = &kBilevel; break;
-        case 2: format = &kGray8; break;
-        case 5: format = &kRgb24; break;
-        case 6: format = &kRgb12; break;
-        case 7: format = reduce ? &kRgbDeepTo24 : &kRgb48; break;
-        case 8: format = reduce ? &kGrayDeepTo8 : &kGray16; break;
+        case TARNWICK_PIXEL_BILEVEL: format = &kBilevel; break;
+        case TARNWICK_PIXEL_GRAY8: format = &kGray8; break;
+        case TARNWICK_PIXEL_RGB24: format = &kRgb24; break;
+        case TARNWICK_PIXEL_RGB12: format = &kRgb12; break;
+        case TARNWICK_PIXEL_RGB48: format = reduce ? &kRgbDeepTo24 : &kRgb48; break;
+        case TARNWICK_PIXEL_GRAY16: format = reduce ? &kGrayDeepTo8 : &kGray16; break;
         default: break;
     }
     pixelType_ = static_cast<int>(record.pixelType);
@@ -89,7 +89,7 @@ bool FsEngine::SetupFormat() {
         return false;
     }
     bitDepth_ = format->bitDepth;
-    colourCode_ = pixelType_ == 5 && swapOrder_ != 0 ? 0x23 : format->colourCode;
+    colourCode_ = pixelType_ == TARNWICK_PIXEL_RGB24 && swapOrder_ ? 0x23 : format->colourCode;
     bytesPerPixel_ = format->bytesPerPixel;
     pixelsPerByte_ = format->pixelsPerByte;
     rawBitsPerPixel_ = format->rawBitsPerPixel;
@@ -97,7 +97,7 @@ bool FsEngine::SetupFormat() {
 }
 
 std::uint32_t FsEngine::DepthSent() const {
-    return pixelType_ == 7 || pixelType_ == 8 ? deepSampleBits_ : bitDepth_;
+    return pixelType_ == TARNWICK_PIXEL_RGB48 || pixelType_ == TARNWICK_PIXEL_GRAY16 ? deepSampleBits_ : bitDepth_;
 }
 
 std::uint32_t FsEngine::RawBytesFor(std::uint32_t pixels) const {
