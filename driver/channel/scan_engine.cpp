@@ -20,8 +20,8 @@ int ScanEngine::SendCommand(std::uint8_t letter, const void* data, std::uint32_t
 }
 
 void ScanEngine::MarkScanStarted() {
-    paperFed_ = 0;
-    scanStarted_ = 1;
+    paperFed_ = false;
+    scanStarted_ = true;
 }
 
 int ScanEngine::SendEscData(std::uint8_t letter, std::uint8_t prefix, const void* data, std::uint32_t length) {
@@ -44,8 +44,8 @@ int ScanEngine::SendEscByte(std::uint8_t letter, std::uint32_t value) {
 }
 
 int ScanEngine::ResetScanner() {
-    paperFed_ = 0;
-    scanStarted_ = 0;
+    paperFed_ = false;
+    scanStarted_ = false;
     if (!SendCommand('@', nullptr, 0)) return 0;
     return WaitAck() ? 1 : 0;
 }
@@ -53,15 +53,15 @@ int ScanEngine::ResetScanner() {
 int ScanEngine::FeedPaper() {
     if (paperFed_) return 0;  // a fed sheet must be scanned first
     if (!channel_->FeedSheet()) return 0;
-    paperFed_ = 1;
-    scanStarted_ = 0;
+    paperFed_ = true;
+    scanStarted_ = false;
     return 1;
 }
 
 int ScanEngine::EjectPaper() {
     if (!scanStarted_) return 0;  // only a sheet whose scan started can be ejected
     if (!channel_->EjectSheet()) return 0;
-    scanStarted_ = 0;
+    scanStarted_ = false;
     return 1;
 }
 

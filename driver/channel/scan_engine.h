@@ -57,8 +57,8 @@ public:
     // False when construction could not allocate what the engine owns; such an engine
     // must not be used.
     virtual bool IsUsable() const { return channel_ != nullptr; }
-    bool PaperFed() const { return paperFed_ != 0; }
-    bool ScanStarted() const { return scanStarted_ != 0; }
+    bool PaperFed() const { return paperFed_; }
+    bool ScanStarted() const { return scanStarted_; }
 
 protected:
     static constexpr std::uint32_t kReplyBufferSize = 150;
@@ -83,8 +83,8 @@ protected:
     DriverContext& context_;
     std::unique_ptr<Channel> channel_;
     std::uint8_t replyBuffer_[kReplyBufferSize];
-    std::uint8_t paperFed_ = 0;
-    std::uint8_t scanStarted_ = 0;
+    bool paperFed_ = false;     // a sheet was fed and its scan has not started
+    bool scanStarted_ = false;  // a scan started and its sheet was not ejected
 };
 
 }  // namespace tarnwick

@@ -36,9 +36,9 @@ bool LoadDriver() {
         return false;
     }
     m.context = DriverContext{m.port, nullptr};
-    if (RunProbe(m.context)) m.fsCapable = 1;
+    m.fsCapable = RunProbe(m.context);
     // Without memory for the engine the library still loads; the exports then refuse.
-    m.engine = CreateEngine(m.fsCapable != 0, m.context);
+    m.engine = CreateEngine(m.fsCapable, m.context);
     return true;
 }
 

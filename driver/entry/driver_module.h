@@ -16,7 +16,7 @@ struct DriverModule {
     PortLibrary* port = nullptr;  // owned
     DriverContext context;
     ScanEngine* engine = nullptr;  // owned
-    std::uint32_t fsCapable = 0;
+    bool fsCapable = false;
 };
 
 DriverModule& Module();

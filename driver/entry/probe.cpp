@@ -12,13 +12,13 @@ constexpr std::uint8_t kFsCapableBit = 0x02;
 
 int ProbeEngine::Open() {
     if (!Port().Open()) return 0;
-    portOpened_ = 1;
+    portOpened_ = true;
     return 1;
 }
 
 void ProbeEngine::Close() {
     if (!portOpened_) return;
-    portOpened_ = 0;
+    portOpened_ = false;
     Port().Close();
 }
 

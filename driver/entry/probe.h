@@ -25,7 +25,7 @@ public:
     int GetScanPaperSize(std::uint32_t, std::uint32_t*, std::uint32_t*) override { return 0; }
 
 private:
-    std::uint32_t portOpened_ = 0;
+    bool portOpened_ = false;
     std::uint8_t status_ = 0;
 };
 

@@ -58,8 +58,8 @@ int EscEngine::InitAcquire(std::uint32_t layout, PMProgressCallback callback, Ac
     info->imageLines = imageHeight_;
     info->status = TARNWICK_ACQUIRE_OK;
     progressCallback_ = callback;
-    abortRequested_ = 0;
-    pageStartPending_ = 1;
+    abortRequested_ = false;
+    pageStartPending_ = true;
 
     const std::uint32_t slack = colourCode_ != 0 ? kColourSlack : kGreySlack;
     std::uint32_t suggestion = 0;
@@ -99,7 +99,7 @@ int EscEngine::AcquireImage(void* buffer, std::uint32_t length, AcquireInfo* inf
         // Not even one line fits: the scan is cancelled with the next block. A cancel that
         // failed reports why, as AbortScan does.
         info->status = TARNWICK_ACQUIRE_FAILED;
-        cancelPending_ = 1;
+        cancelPending_ = true;
         const LineFetch next = NextLine();
         lastError_ = next.data != nullptr ? std::uint32_t{TARNWICK_ERROR_EMPTY_LINE} : next.error;
         return next.data != nullptr ? 1 : 0;
@@ -194,17 +194,16 @@ std::uint64_t EscEngine::AlignedLineBytes() const {
 }
 
 int EscEngine::StartScan() {
-    dataPending_ = 1;
-    lastBlockAcked_ = 1;
-    cancelPending_ = 0;
+    blockStream_ = BlockStream::Flowing;
+    cancelPending_ = false;
     const SettingsResult settings = SendSettings();
     if (!settings.streamTaken || settings.windowError != TARNWICK_ERROR_NONE) return 0;
     if (!OptionUnitReady()) return 0;
     if (static_cast<signed char>(Record().levelString[1]) >= kFirstBlockModeDigit) {
-        blockMode_ = 1;
+        blockMode_ = true;
         if (!SendLinesPerBlock()) return 0;
     } else {
-        blockMode_ = 0;
+        blockMode_ = false;
     }
     // The scanner answers with the first data block, not with ACK. No pause follows: the
     // port's read of that block waits for the scanner, so a fixed wait would only slow pages.

@@ -19,21 +19,26 @@ constexpr std::uint8_t kAbortedLineFill = 0xFF;
 
 }  // namespace
 
+void EscEngine::StopBlocks() {
+    if (blockStream_ == BlockStream::Flowing) blockStream_ = BlockStream::Ended;
+    if (blockStream_ == BlockStream::CancelUnsent) blockStream_ = BlockStream::Cancelled;
+}
+
 std::uint8_t* EscEngine::TransferBufferEnd() const { return transferBuffer_ + transferBufferSize_ + kTransferSlack; }
 
 EscEngine::LineFetch EscEngine::NextLine() {
     // No page was prepared, or the scanner was closed.
     if (transferBuffer_ == nullptr) return LineFetch{nullptr, TARNWICK_ERROR_FETCH_LINE};
     std::uint8_t* base = transferBuffer_ + kLineDataOffset;
-    if (cancelPending_ && lastBlockAcked_) {
+    if (cancelPending_ && LastBlockAcked()) {
         blockLines_ = 0;  // the rest of the current block is dropped
         blockLineIndex_ = 0;
     }
-    if (blockLineIndex_ >= blockLines_ && dataPending_) {
+    if (blockLineIndex_ >= blockLines_ && BlocksToCome()) {
         const std::uint32_t error = ReadBlock();
         if (error != TARNWICK_ERROR_NONE) return LineFetch{nullptr, error};
     }
-    if (!dataPending_ && cancelPending_) {
+    if (!BlocksToCome() && cancelPending_) {
         // A cancelled page is completed from the buffer's first line, whatever it holds.
         blockLineIndex_ = 0;
     } else if (blockLineIndex_ >= blockLines_) {
@@ -66,7 +71,7 @@ std::uint32_t EscEngine::ReadBlock() {
     if (bytes > transferBufferSize_) return DiscardBlock(bytes, finalBlock);
     if (bytes != 0 && !channel_->Read(transferBuffer_ + kLineDataOffset, bytes)) return TARNWICK_ERROR_TRANSFER;
     if (finalBlock) {
-        dataPending_ = 0;  // the final block is not answered
+        StopBlocks();  // the final block is not answered
     } else if (!AnswerBlock()) {
         return TARNWICK_ERROR_TRANSFER;
     }
@@ -75,11 +80,14 @@ std::uint32_t EscEngine::ReadBlock() {
 }
 
 int EscEngine::AnswerBlock() {
-    if (blockStatus_ & kPageStarted) pageStartPending_ = 0;
-    const std::uint8_t answer = cancelPending_ ? kCan : kAck;
-    lastBlockAcked_ = answer == kAck ? 1 : 0;
-    if (!SendControl(answer)) return 0;  // a CAN also waits for the scanner's ACK
-    if (answer == kCan) dataPending_ = 0;
+    if (blockStatus_ & kPageStarted) pageStartPending_ = false;
+    if (!cancelPending_) {
+        blockStream_ = BlockStream::Flowing;
+        return SendControl(kAck);
+    }
+    blockStream_ = BlockStream::CancelUnsent;
+    if (!SendControl(kCan)) return 0;  // a CAN also waits for the scanner's ACK
+    blockStream_ = BlockStream::Cancelled;
     return 1;
 }
 
@@ -109,17 +117,18 @@ std::uint32_t EscEngine::DiscardBlock(std::uint32_t bytes, bool finalBlock) {
         left -= piece;
     }
     if (left == 0 && !finalBlock) {
-        lastBlockAcked_ = 0;
+        blockStream_ = BlockStream::Cancelled;
         SendControl(kCan);
+    } else {
+        StopBlocks();
     }
-    dataPending_ = 0;
     return TARNWICK_ERROR_TRANSFER;
 }
 
 int EscEngine::FetchLine(RawLine& line) {
     line = RawLine{};
     line.count = static_cast<std::int32_t>(imageWidth_);
-    if (abortRequested_) cancelPending_ = 1;
+    if (abortRequested_) cancelPending_ = true;
     if (pixelType_ == TARNWICK_PIXEL_COLOUR_CUBE) return GatherPlanes(line);
 
     std::uint8_t* raw = NextLine().data;
@@ -163,8 +172,8 @@ int EscEngine::GatherPlanes(RawLine& line) {
 }
 
 int EscEngine::AbortScan() {
-    abortRequested_ = 1;
-    cancelPending_ = 1;
+    abortRequested_ = true;
+    cancelPending_ = true;
     // Outside a page's line loop the block reader's own finding is the caller's answer: an
     // error block reports the option unit's error bits here.
     const LineFetch next = NextLine();

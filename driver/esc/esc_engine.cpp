@@ -26,13 +26,13 @@ int EscEngine::Open() {
     }
     // The scanner can be used without its model name, but the broken reply is reported.
     if (identification == Identification::kModelReplyWithoutStx) lastError_ = TARNWICK_ERROR_STATUS_REQUEST;
-    isOpen_ = 1;
+    isOpen_ = true;
     return 1;
 }
 
 void EscEngine::Close() {
     if (!isOpen_) return;
-    isOpen_ = 0;
+    isOpen_ = false;
     Port().Close();
     ReleaseBuffers();
 }

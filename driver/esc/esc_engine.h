@@ -84,6 +84,18 @@ private:
     std::uint32_t ScanBytesPerPixel() const;
     void ReportProgress(std::uint32_t lineIndex);
 
+    // Where the scanner's stream of data blocks stands.
+    enum class BlockStream {
+        Flowing,        // more blocks come; the last one read, if any, was answered with ACK
+        CancelUnsent,   // more blocks may come: the CAN for the last one was not confirmed
+        Ended,          // no more blocks: the final one arrived, or the stream failed after an ACK
+        Cancelled,      // no more blocks after a CAN, or no page was started
+    };
+    bool BlocksToCome() const { return blockStream_ == BlockStream::Flowing || blockStream_ == BlockStream::CancelUnsent; }
+    bool LastBlockAcked() const { return blockStream_ == BlockStream::Flowing || blockStream_ == BlockStream::Ended; }
+    // No block will come any more; whether the last was answered with ACK stays.
+    void StopBlocks();
+
     // block_reader.cpp. The reader decides no error code itself: it returns what it found
     // (TARNWICK_ERROR_* codes, TARNWICK_ERROR_NONE = none) and the operation that called it reports it.
     struct LineFetch {
@@ -111,14 +123,16 @@ private:
     std::uint8_t RunAutomaticFocus();
 
     // Object and identification.
-    std::uint32_t isOpen_ = 0;
+    bool isOpen_ = false;
     std::int32_t commandLevel_ = 0;
     std::uint16_t* resolutionTable_ = nullptr;  // owned; resolutionCount_ entries plus one spare
     std::int16_t resolutionCount_ = 0;
     Area areaTable_[3] = {};  // main area, option unit, the ADF once more
     std::int32_t optionKind_ = TARNWICK_OPTION_NONE;
-    std::uint32_t optionPresent_ = 0;
-    std::int16_t doubledResolution_ = 0;
+    bool optionPresent_ = false;
+    // A model whose listed resolutions stop at half of what it scans: its top resolution and
+    // its areas count double.
+    bool doubledResolution_ = false;
     std::uint32_t lastError_ = 0;
     std::uint8_t* transferBuffer_ = nullptr;  // process heap, transferBufferSize_ + kTransferSlack bytes
     std::uint32_t transferBufferSize_ = 0;
@@ -142,16 +156,15 @@ private:
     std::uint32_t outBytesPerLine_ = 0;
     std::uint32_t linesDone_ = 0;
     PMProgressCallback progressCallback_ = nullptr;
-    std::uint32_t pageStartPending_ = 0;
-    std::uint32_t dataPending_ = 0;
-    std::uint32_t blockMode_ = 0;
+    bool pageStartPending_ = false;  // no block has yet told that the scanner started the page
+    BlockStream blockStream_ = BlockStream::Cancelled;
+    bool blockMode_ = false;  // blocks carry a line count (level digit 4 and up)
     std::uint16_t blockLines_ = 0;
     std::uint16_t blockLineIndex_ = 0;
     std::uint8_t blockStatus_ = 0;
     std::uint16_t rawBytesPerLine_ = 0;
-    std::uint32_t lastBlockAcked_ = 0;
-    std::uint32_t cancelPending_ = 0;
-    std::uint32_t abortRequested_ = 0;
+    bool cancelPending_ = false;   // the next block is answered with CAN
+    bool abortRequested_ = false;  // the caller aborted: lines still handed out are filled
     // Pixel type 4: the three colour planes of a line, gathered from three scanner lines.
     std::uint8_t* planeBuffer_ = nullptr;  // process heap, 3 * planeBytes_
     std::uint32_t planeBytes_ = 0;

@@ -62,7 +62,7 @@ EscEngine::Identification EscEngine::Identify() {
     const Identification failed = Identification::kFailed;
     ScannerRecord& record = Record();
     if (!ResetScanner()) return failed;
-    dataPending_ = 0;
+    StopBlocks();
     const ModelQuery model = QueryModel(record.modelCode);
     if (model != ModelQuery::kDoubled) std::memcpy(record.modelCode, kPlainCodeName, sizeof kPlainCodeName);
 
@@ -75,7 +75,7 @@ EscEngine::Identification EscEngine::Identify() {
     const std::uint8_t* data = replyBuffer_;
     const std::uint32_t count = (reply.length - 7u) / 3u;
     const std::uint16_t listedTop = LoadLe16(data + 3 * count);
-    if (static_cast<std::uint16_t>(listedTop * (doubledResolution_ == 2 ? 2 : 1)) == 0) return failed;
+    if (static_cast<std::uint16_t>(listedTop * (doubledResolution_ ? 2 : 1)) == 0) return failed;
     delete[] resolutionTable_;
     resolutionCount_ = 0;
     resolutionTable_ = new (std::nothrow) std::uint16_t[count + 1];
@@ -87,7 +87,7 @@ EscEngine::Identification EscEngine::Identify() {
     record.engineKind = TARNWICK_ENGINE_ESC;
     areaTable_[0] = Area{LoadLe16(data + 3 * count + 3), LoadLe16(data + 3 * count + 5)};
 
-    if (doubledResolution_ == 2) {
+    if (doubledResolution_) {
         resolutionTable_[count] = static_cast<std::uint16_t>(record.highResolution * 2);
         record.highResolution = resolutionTable_[count];
         resolutionCount_ = static_cast<std::int16_t>(count + 1);
@@ -95,7 +95,7 @@ EscEngine::Identification EscEngine::Identify() {
     }
 
     optionKind_ = TARNWICK_OPTION_NONE;
-    optionPresent_ = 0;
+    optionPresent_ = false;
     areaTable_[1] = Area{};
     areaTable_[2] = Area{};
 
@@ -128,7 +128,7 @@ EscEngine::Identification EscEngine::Identify() {
 void EscEngine::ReadOptionUnit() {
     ScannerRecord& record = Record();
     const ExtStatusView status(replyBuffer_);
-    const std::uint32_t factor = doubledResolution_ == 2 ? 2 : 1;
+    const std::uint32_t factor = doubledResolution_ ? 2 : 1;
     if (status.Adf() & kUnitInstalled) {
         optionKind_ = TARNWICK_OPTION_ADF;
         const Area adf{status.AdfWidth() * factor, status.AdfHeight() * factor};
@@ -141,7 +141,7 @@ void EscEngine::ReadOptionUnit() {
         optionKind_ = TARNWICK_OPTION_TPU;
         areaTable_[1] = Area{status.TpuWidth() * factor, status.TpuHeight() * factor};
     }
-    optionPresent_ = optionKind_ != TARNWICK_OPTION_NONE ? 1 : 0;
+    optionPresent_ = optionKind_ != TARNWICK_OPTION_NONE;
     record.optionKind = static_cast<std::uint32_t>(optionKind_);
 }
 
@@ -159,7 +159,7 @@ void EscEngine::WriteAreasToRecord() {
 }
 
 EscEngine::ModelQuery EscEngine::QueryModel(char* codeName) {
-    doubledResolution_ = 0;
+    doubledResolution_ = false;
     if (!SendCommand('?', nullptr, 0)) return ModelQuery::kOther;
     const Reply reply = ReadReply(replyBuffer_, kReplyBufferSize, 0);
     if (reply.result == ReplyStatus::NoStx) return ModelQuery::kWithoutStx;
@@ -182,7 +182,7 @@ EscEngine::ModelQuery EscEngine::QueryModel(char* codeName) {
     for (const char* model : kDoubledModels) {
         if (std::strcmp(name, model) == 0) {
             std::memcpy(codeName, kDoubledCodeName, sizeof kDoubledCodeName);
-            doubledResolution_ = 2;
+            doubledResolution_ = true;
             return ModelQuery::kDoubled;
         }
     }

@@ -98,7 +98,7 @@ int EscEngine::GetScanError() {
 int EscEngine::GetScanPaperSize(std::uint32_t which, std::uint32_t* width, std::uint32_t* height) {
     if (!RequestExtStatus(replyBuffer_, kReplyBufferSize)) return static_cast<int>(TARNWICK_ERROR_STATUS_REQUEST);
     const ExtStatusView status(replyBuffer_);
-    const std::uint32_t factor = doubledResolution_ == 2 ? 2 : 1;
+    const std::uint32_t factor = doubledResolution_ ? 2 : 1;
     if (which == TARNWICK_OPTION_ADF && (status.Adf() & kUnitActive)) {
         *width = status.AdfWidth() * factor;
         *height = status.AdfHeight() * factor;

@@ -71,7 +71,7 @@ EscEngine::SettingsResult EscEngine::SendSettings() {
     // and still scan the page.
     int streamTaken = 1;
     if (optionPresent_) streamTaken &= SendEscByte('e', record.areaSelect);
-    if (commandLevel_ >= 6 && doubledResolution_ != 2) SendEscByte('N', record.filmByte);
+    if (commandLevel_ >= 6 && !doubledResolution_) SendEscByte('N', record.filmByte);
 
     std::uint8_t colour = colourCode_;
     if (record.dropoutMode) {
@@ -162,7 +162,7 @@ EscEngine::SettingsResult EscEngine::SendWindow() {
     const ScannerRecord& record = Record();
     WindowRequest request{};
     request.widest = WidestWindow(SelectedArea().width, TopResolution(), record.resolution, record.zoomPercent,
-                                  doubledResolution_ == 2);
+                                  doubledResolution_);
     request.left = xOffset_;
     request.width = imageWidth_;
     request.scannerMirrors = commandLevel_ >= 3 && record.mirror != 0;

@@ -29,7 +29,7 @@ constexpr std::uint32_t kMostLinesPerCall = 0xFFFF;
 
 int FsEngine::InitAcquire(std::uint32_t mode, PMProgressCallback callback, AcquireInfo* info) {
     const ScannerRecord& record = Record();
-    pageReady_ = 0;
+    pageReady_ = false;
     imageWidth_ = record.imageWidth;
     imageHeight_ = record.imageHeight;
     acquireMode_ = mode;
@@ -53,9 +53,8 @@ int FsEngine::InitAcquire(std::uint32_t mode, PMProgressCallback callback, Acqui
     blocksRead_ = 0;
     blockLines_ = 0;
     blockLine_ = 0;
-    abortRequested_ = 0;
-    endOfData_ = 0;
-    transferStarted_ = 0;
+    abortRequested_ = false;
+    transfer_ = Transfer::NotStarted;
     info->bytesPerLine = outBytesPerLine_;
     info->pixelsPerLine = imageWidth_;
     info->imageLines = imageHeight_;
@@ -68,7 +67,7 @@ int FsEngine::InitAcquire(std::uint32_t mode, PMProgressCallback callback, Acqui
         info->status = TARNWICK_ACQUIRE_FAILED;
         lastError_ = TARNWICK_ERROR_WINDOW_CUT;
     } else {
-        pageReady_ = 1;
+        pageReady_ = true;
     }
     return 0;
 }
@@ -88,7 +87,7 @@ int FsEngine::AcquireImage(void* buffer, std::uint32_t length, AcquireInfo* info
         info->status = TARNWICK_ACQUIRE_FAILED;
         return 0;
     }
-    if (!transferStarted_) {
+    if (transfer_ == Transfer::NotStarted) {
         if (!PrepareBlockBuffer(length, info->status == TARNWICK_ACQUIRE_LARGE_BUFFER)) {
             info->status = TARNWICK_ACQUIRE_FAILED;
             return 0;
@@ -104,7 +103,7 @@ int FsEngine::AcquireImage(void* buffer, std::uint32_t length, AcquireInfo* info
             info->status = TARNWICK_ACQUIRE_FAILED;
             return 0;
         }
-        transferStarted_ = 1;
+        transfer_ = Transfer::Receiving;
     }
 
     const std::uint32_t count = std::min(lines, imageHeight_ - linesDone_);
@@ -136,7 +135,7 @@ int FsEngine::AcquireImage(void* buffer, std::uint32_t length, AcquireInfo* info
 }
 
 int FsEngine::AbortScan() {
-    if (!transferStarted_) return 1;  // no scan under way: nothing to drain
+    if (transfer_ == Transfer::NotStarted) return 1;  // no scan under way: nothing to drain
     return DrainTransfer();
 }
 
@@ -172,7 +171,7 @@ int FsEngine::StartScan() {
 
 int FsEngine::NextRawLine() {
     while (blockLine_ == blockLines_) {
-        if (endOfData_) {
+        if (transfer_ == Transfer::Ended) {
             lastError_ = TARNWICK_ERROR_TRANSFER;  // the scanner's data ended before the page
             return 0;
         }
@@ -204,9 +203,9 @@ int FsEngine::ReadBlock() {
             lastError_ = TARNWICK_ERROR_TRANSFER;
             return 0;
         }
-        if (abortRequested_) endOfData_ = 1;
+        if (abortRequested_) transfer_ = Transfer::Ended;
     } else {
-        endOfData_ = 1;  // the last block is not acknowledged
+        transfer_ = Transfer::Ended;  // the last block is not acknowledged
     }
     ++blocksRead_;
     blockLines_ = bytes / rawBytesPerLine_;
@@ -215,10 +214,10 @@ int FsEngine::ReadBlock() {
 }
 
 int FsEngine::DrainTransfer() {
-    abortRequested_ = 1;
+    abortRequested_ = true;
     // No line of a cancelled page is handed out any more, read before or now.
     blockLine_ = blockLines_;
-    while (!endOfData_) {
+    while (transfer_ != Transfer::Ended) {
         if (!ReadBlock()) return 0;
         blockLine_ = blockLines_;
     }
@@ -227,7 +226,7 @@ int FsEngine::DrainTransfer() {
 
 bool FsEngine::TransferHoldsMoreLines() const {
     if (blockLine_ != blockLines_) return true;
-    if (endOfData_) return false;
+    if (transfer_ == Transfer::Ended) return false;
     const bool fullBlocksLeft =
         blocksRead_ < LoadLe32(&startReply_[kFullBlocks]) && LoadLe32(&startReply_[kFullBlockBytes]) != 0;
     return fullBlocksLeft || LoadLe32(&startReply_[kLastBlockBytes]) != 0;

@@ -27,7 +27,7 @@ std::uint8_t FsEngine::Focus(bool automatic, std::uint8_t value) {
     if (!automatic) return SendEscByte('p', value) ? value : kMeasure;
     // The measurement scans with the record's window; the page prepared before, if any, is
     // replaced by it and must be prepared again.
-    pageReady_ = 0;
+    pageReady_ = false;
     imageWidth_ = Record().imageWidth;
     imageHeight_ = Record().imageHeight;
     SetupFormat();

@@ -57,22 +57,22 @@ int FsEngine::Open() {
     if (opened_) return 1;
     ReleaseBlockBuffer();
     blockBufferSize_ = kStandardBlockSize;
-    transferStarted_ = 0;
-    pageReady_ = 0;
+    transfer_ = Transfer::NotStarted;
+    pageReady_ = false;
     if (!Port().Open()) return 0;
     if (!Identify()) return 0;  // the port stays open
-    opened_ = 1;
+    opened_ = true;
     return 1;
 }
 
 void FsEngine::Close() {
     if (!opened_) return;
-    opened_ = 0;
+    opened_ = false;
     Port().Close();
     ReleaseBlockBuffer();
     // Whatever page was under way is gone with the buffer.
-    transferStarted_ = 0;
-    pageReady_ = 0;
+    transfer_ = Transfer::NotStarted;
+    pageReady_ = false;
 }
 
 int FsEngine::Identify() {

@@ -71,10 +71,13 @@ private:
     std::uint8_t Focus(bool automatic, std::uint8_t value);
     std::uint8_t MeasureFocus();
 
-    int opened_ = 0;
-    int abortRequested_ = 0;
-    int endOfData_ = 0;
-    int transferStarted_ = 0;
+    // The block transfer of the page: not started (no FS 'G' yet), receiving blocks, or ended
+    // (the last block read, or the transfer cancelled).
+    enum class Transfer { NotStarted, Receiving, Ended };
+
+    bool opened_ = false;
+    bool abortRequested_ = false;  // blocks are answered with CAN
+    Transfer transfer_ = Transfer::NotStarted;
     std::uint8_t* blockBuffer_ = nullptr;   // blockBufferSize_ + 16 bytes from the process heap
     std::uint32_t blockBufferSize_ = 0;
     const std::uint8_t deepSampleBits_ = 12;  // depth asked for pixel types 7 and 8
@@ -105,7 +108,7 @@ private:
     PMProgressCallback progressCallback_ = nullptr;
     std::array<Area, 3> areas_{};  // main area, then the option unit's twice
     int lastError_ = 0;
-    int pageReady_ = 0;  // an accepted InitAcquire whose geometry nothing has replaced since
+    bool pageReady_ = false;  // an accepted InitAcquire whose geometry nothing has replaced since
 };
 
 }  // namespace tarnwick
