@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "../channel/driver_context.h"
-#include "../channel/port_library.h"
-#include "../channel/scan_engine.h"
+#include "engine/driver_context.h"
+#include "channel/port_library.h"
+#include "engine/scan_engine.h"
 
 namespace tarnwick {
 

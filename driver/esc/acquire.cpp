@@ -2,8 +2,10 @@
 // hands converted lines to the caller (AcquireImage).
 #include <algorithm>
 
-#include "../engine/layout.h"
-#include "../platform/platform.h"
+#include "engine/layout.h"
+#include "engine/pixel_format.h"
+#include "engine/shared_tables.h"
+#include "platform/platform.h"
 #include "esc_engine.h"
 #include "ext_status.h"
 
@@ -36,9 +38,9 @@ int EscEngine::InitAcquire(std::uint32_t layout, PMProgressCallback callback, Ac
 
     std::uint64_t lineBytes = 0;
     if (pixelsPerByte_ != 0) {  // no format was ever selected: an empty line
-        lineBytes = CeilDiv(imageWidth_, pixelsPerByte_) * bytesPerPixel_;
+        lineBytes = PackedLineBytes(imageWidth_, pixelsPerByte_, bytesPerPixel_);
         // Layout 1 takes packed 4-bit lines as they come.
-        if (!(layout == TARNWICK_LAYOUT_TOP_DOWN_RGB && pixelsPerByte_ == 2)) lineBytes = CeilDiv(lineBytes, 4) * 4;
+        if (!(layout == TARNWICK_LAYOUT_TOP_DOWN_RGB && pixelsPerByte_ == 2)) lineBytes = RoundedLineBytes(lineBytes);
     }
     if (lineBytes > 0xFFFFFFFFu) {  // no caller buffer holds such a line
         outBytesPerLine_ = 0;
@@ -53,10 +55,7 @@ int EscEngine::InitAcquire(std::uint32_t layout, PMProgressCallback callback, Ac
     }
 
     linesDone_ = 0;
-    info->bytesPerLine = outBytesPerLine_;
-    info->pixelsPerLine = imageWidth_;
-    info->imageLines = imageHeight_;
-    info->status = TARNWICK_ACQUIRE_OK;
+    FillAcquireInfo(*info, outBytesPerLine_, imageWidth_, imageHeight_);
     progressCallback_ = callback;
     abortRequested_ = false;
     pageStartPending_ = true;
@@ -142,16 +141,16 @@ void EscEngine::ReportProgress(std::uint32_t lineIndex) {
 int EscEngine::PrepareTransferBuffer(std::uint32_t length, const AcquireInfo& info) {
     ReleaseBuffers();
     if (info.status == TARNWICK_ACQUIRE_LARGE_BUFFER) {
-        transferBufferSize_ = kStandardTransferSize;
+        transferBufferSize_ = kStandardBlockSize;
         if (!AllocateTransferBuffer()) transferBufferSize_ = 0;
     }
     if (transferBuffer_ == nullptr) {
-        if (length < kStandardTransferSize) {
+        if (length < kStandardBlockSize) {
             const std::uint64_t size = std::max<std::uint64_t>(length, AlignedLineBytes()) + kLineDataOffset;
             if (size > 0xFFFFFFFFu - kTransferSlack) return 0;
             transferBufferSize_ = static_cast<std::uint32_t>(size);
         } else {
-            transferBufferSize_ = std::max(transferBufferSize_, kStandardTransferSize);
+            transferBufferSize_ = std::max(transferBufferSize_, kStandardBlockSize);
         }
         if (!AllocateTransferBuffer()) return 0;
     }
@@ -207,7 +206,7 @@ int EscEngine::StartScan() {
     }
     // The scanner answers with the first data block, not with ACK. No pause follows: the
     // port's read of that block waits for the scanner, so a fixed wait would only slow pages.
-    SendCommand('G', nullptr, 0);
+    SendCommand('G');
     blockLines_ = 0;
     blockLineIndex_ = 0;
     return imageHeight_ != 0 ? 1 : 0;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "../channel/control_bytes.h"
+#include "channel/control_bytes.h"
 #include "esc_engine.h"
 #include "ext_status.h"
 
@@ -58,7 +58,7 @@ std::uint32_t EscEngine::ReadBlock() {
     // Whatever happens, nothing of the previous block is handed out any more.
     blockLines_ = 0;
     blockLineIndex_ = 0;
-    if (!channel_->Read(replyBuffer_, blockMode_ ? kBlockHeader : kShortHeader) || replyBuffer_[0] != kStx) {
+    if (!Read(replyBuffer_, blockMode_ ? kBlockHeader : kShortHeader) || replyBuffer_[0] != kStx) {
         return TARNWICK_ERROR_TRANSFER;
     }
     blockStatus_ = replyBuffer_[1];
@@ -69,7 +69,7 @@ std::uint32_t EscEngine::ReadBlock() {
     const std::uint32_t bytes = std::uint32_t{lines} * rawBytesPerLine_;
     const bool finalBlock = (blockStatus_ & kFinalBlock) != 0;
     if (bytes > transferBufferSize_) return DiscardBlock(bytes, finalBlock);
-    if (bytes != 0 && !channel_->Read(transferBuffer_ + kLineDataOffset, bytes)) return TARNWICK_ERROR_TRANSFER;
+    if (bytes != 0 && !Read(transferBuffer_ + kLineDataOffset, bytes)) return TARNWICK_ERROR_TRANSFER;
     if (finalBlock) {
         StopBlocks();  // the final block is not answered
     } else if (!AnswerBlock()) {
@@ -113,7 +113,7 @@ std::uint32_t EscEngine::DiscardBlock(std::uint32_t bytes, bool finalBlock) {
     std::uint32_t left = bytes;
     while (left > 0) {
         const std::uint32_t piece = std::min(left, transferBufferSize_);
-        if (!channel_->Read(base, piece)) break;
+        if (!Read(base, piece)) break;
         left -= piece;
     }
     if (left == 0 && !finalBlock) {
@@ -143,7 +143,6 @@ int EscEngine::FetchLine(RawLine& line) {
         std::memset(raw, kAbortedLineFill,
                     static_cast<std::size_t>(std::min<std::uint64_t>(fill, TransferBufferEnd() - raw)));
     }
-    if (pixelType_ == TARNWICK_PIXEL_GRAY16 && Record().reduceDepth) NarrowToHighBytes(raw, rawBytes / 2);
     return 1;
 }
 

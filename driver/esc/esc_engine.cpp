@@ -1,6 +1,7 @@
 #include "esc_engine.h"
 
-#include "../channel/port_library.h"
+#include "engine/shared_tables.h"
+
 
 namespace tarnwick {
 
@@ -13,8 +14,8 @@ EscEngine::~EscEngine() {
 int EscEngine::Open() {
     if (isOpen_) return 1;
     ReleaseBuffers();
-    transferBufferSize_ = kStandardTransferSize;
-    if (!Port().Open()) {
+    transferBufferSize_ = kStandardBlockSize;
+    if (!OpenPort()) {
         lastError_ = TARNWICK_ERROR_STATUS_REQUEST;
         return 0;
     }
@@ -33,7 +34,7 @@ int EscEngine::Open() {
 void EscEngine::Close() {
     if (!isOpen_) return;
     isOpen_ = false;
-    Port().Close();
+    ClosePort();
     ReleaseBuffers();
 }
 

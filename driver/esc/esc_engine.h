@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "../channel/scan_engine.h"
-#include "../lines/line_routines.h"
+#include "engine/scan_engine.h"
+#include "lines/line_routines.h"
 
 namespace tarnwick {
 
@@ -28,8 +28,6 @@ public:
 private:
     friend struct EscEngineInspector;  // tests look at the window and transfer state
 
-    // The standard transfer buffer: what Open sets and what AcquireInfo status 3 asks for.
-    static constexpr std::uint32_t kStandardTransferSize = 65280;
     // Blocks are read this far into the transfer buffer. The allocation is kTransferSlack
     // bytes larger than transferBufferSize_, so a block of transferBufferSize_ bytes fits.
     static constexpr std::uint32_t kLineDataOffset = 10;
@@ -116,7 +114,6 @@ private:
     std::uint64_t RawBytesRead(const RawLine& line) const;
     std::uint64_t OutputBytesWritten(const RawLine& line, std::int16_t shift) const;
     int SkipFlag() const;
-    static void NarrowToHighBytes(std::uint8_t* samples, std::uint64_t pixels);
 
     // options.cpp
     std::uint8_t FocusStep(std::uint32_t mode, std::uint8_t value);
@@ -141,14 +138,13 @@ private:
     std::int32_t pixelType_ = 0;
     std::uint8_t colourCode_ = 0;
     std::uint8_t bitDepth_ = 1;
-    std::uint8_t deepSampleBits_ = 12;
     std::uint32_t pixelsPerByte_ = 0;
     std::uint32_t bytesPerPixel_ = 0;
     std::uint32_t imageWidth_ = 200;
     std::uint32_t imageHeight_ = 300;
     std::uint32_t xOffset_ = 0;
     std::uint32_t yOffset_ = 0;
-    std::uint16_t padPixels_ = 0;
+    std::int16_t padPixels_ = 0;
     bool skipLeading_ = false;  // the line routines drop padPixels_ leading pixels instead of padding
 
     // Acquisition.

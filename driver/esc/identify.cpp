@@ -3,7 +3,8 @@
 #include <cstring>
 #include <new>
 
-#include "../channel/control_bytes.h"
+#include "channel/control_bytes.h"
+#include "engine/shared_tables.h"
 #include "esc_engine.h"
 #include "ext_status.h"
 
@@ -11,14 +12,7 @@ namespace tarnwick {
 
 namespace {
 
-constexpr char kDoubledCodeName[8] = "MOSKARD";
-constexpr char kPlainCodeName[8] = "VARDO  ";
-// Models whose listed resolutions stop at half of what they scan.
-constexpr const char* kDoubledModels[] = {
-    "SCANNER TQ-4200 ", "TQ-420XR        ", "SCANNER TQ-31200", "SCANNER TQ-5800X", "SCANNER TQ-71200",
-};
 constexpr std::uint32_t kModelNameOffset = 8;
-constexpr std::uint32_t kModelNameLength = 16;
 // Level characters, one resolution entry and the area entry.
 constexpr std::uint32_t kShortestIdentity = 10;
 constexpr std::uint32_t kExtStatusCleared = 16;
@@ -41,12 +35,6 @@ std::int32_t CommandLevelFor(char letter, char digit) {
     }
 }
 
-std::uint16_t LevelClassFor(std::uint32_t commandLevel) {
-    if (commandLevel == 1) return 4;
-    if (commandLevel >= 2 && commandLevel <= 4) return 5;
-    return 6;
-}
-
 // Pixels at the top resolution in 1/100 inch; the record keeps the low 16 bits.
 std::uint32_t Hundredths(std::uint32_t pixels, std::uint32_t topResolution) {
     return (pixels * 100 / topResolution) & 0xFFFF;
@@ -66,7 +54,7 @@ EscEngine::Identification EscEngine::Identify() {
     const ModelQuery model = QueryModel(record.modelCode);
     if (model != ModelQuery::kDoubled) std::memcpy(record.modelCode, kPlainCodeName, sizeof kPlainCodeName);
 
-    if (!SendCommand('I', nullptr, 0)) return failed;
+    if (!SendCommand('I')) return failed;
     const Reply reply = ReadReply(replyBuffer_, kReplyBufferSize, 0);
     // The areas are measured by the top resolution: without one (no entry, or 0 dpi) the
     // scanner cannot be used.
@@ -118,10 +106,7 @@ EscEngine::Identification EscEngine::Identify() {
     record.areaSelect = 0;
     record.halftoneCount = HalftoneCount();
     WriteAreasToRecord();
-    record.fixedValueA = 1;
-    record.fixedValueB = 50;
-    record.fixedValueC = 200;
-    record.levelClass = LevelClassFor(record.commandLevel);
+    WriteFixedRecordValues(record, record.commandLevel);
     return model == ModelQuery::kWithoutStx ? Identification::kModelReplyWithoutStx : Identification::kIdentified;
 }
 
@@ -160,7 +145,7 @@ void EscEngine::WriteAreasToRecord() {
 
 EscEngine::ModelQuery EscEngine::QueryModel(char* codeName) {
     doubledResolution_ = false;
-    if (!SendCommand('?', nullptr, 0)) return ModelQuery::kOther;
+    if (!SendCommand('?')) return ModelQuery::kOther;
     const Reply reply = ReadReply(replyBuffer_, kReplyBufferSize, 0);
     if (reply.result == ReplyStatus::NoStx) return ModelQuery::kWithoutStx;
     if (!reply.Ok()) return ModelQuery::kOther;
@@ -179,21 +164,17 @@ EscEngine::ModelQuery EscEngine::QueryModel(char* codeName) {
     name[length] = '\0';
     std::memcpy(Record().modelName, name, length + 1);
 
-    for (const char* model : kDoubledModels) {
-        if (std::strcmp(name, model) == 0) {
-            std::memcpy(codeName, kDoubledCodeName, sizeof kDoubledCodeName);
-            doubledResolution_ = true;
-            return ModelQuery::kDoubled;
-        }
-    }
-    return ModelQuery::kOther;
+    if (!IsDoubledModel(name, false)) return ModelQuery::kOther;
+    std::memcpy(codeName, kDoubledCodeName, sizeof kDoubledCodeName);
+    doubledResolution_ = true;
+    return ModelQuery::kDoubled;
 }
 
 int EscEngine::RequestExtStatus(std::uint8_t* buffer, std::uint32_t capacity) {
     // Cleared bytes read as "no option unit, no error" when nothing is asked or sent.
     std::memset(buffer, 0, kExtStatusCleared);
     if (commandLevel_ < 2) return 1;
-    if (!SendCommand('f', nullptr, 0)) return 0;
+    if (!SendCommand('f')) return 0;
     return ReadReply(buffer, capacity, kReplyHeaderSize).Ok() ? 1 : 0;
 }
 

@@ -2,7 +2,7 @@
 // and the byte counts that keep every routine inside the buffers it is given.
 #include <algorithm>
 
-#include "../engine/layout.h"
+#include "engine/layout.h"
 #include "esc_engine.h"
 
 namespace tarnwick {
@@ -35,11 +35,6 @@ void FitBilevelLine(RawLine& line, std::int16_t& shift, std::uint32_t lineBytes)
 }
 
 }  // namespace
-
-void EscEngine::NarrowToHighBytes(std::uint8_t* samples, std::uint64_t pixels) {
-    // 16-bit little-endian samples become their high bytes, in place from the front.
-    for (std::uint64_t i = 0; i < pixels; ++i) samples[i] = samples[2 * i + 1];
-}
 
 int EscEngine::SkipFlag() const { return skipLeading_ ? 1 : 0; }
 
@@ -99,9 +94,8 @@ int EscEngine::ConvertLine(RawLine& line, std::uint8_t* destination) {
         case TARNWICK_PIXEL_RGB12: UnpackLine12(line, destination, shift); break;
         case TARNWICK_PIXEL_RGB48: CopyLineRgb48(line, destination, swap, shift, reduce); break;
         case TARNWICK_PIXEL_GRAY16:
-            // With reduceDepth the samples were narrowed to 8 bits when the line was fetched.
             if (reduce) {
-                CopyLineGray8(line, destination, shift, SkipFlag());
+                CopyLineGray16To8(line, destination, shift, SkipFlag());
             } else {
                 CopyLineGray16(line, destination, shift, SkipFlag());
             }

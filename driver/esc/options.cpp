@@ -1,5 +1,5 @@
 // The option unit, its status, the focus, the paper size and the error code.
-#include "../platform/platform.h"
+#include "platform/platform.h"
 #include "esc_engine.h"
 #include "ext_status.h"
 
@@ -81,7 +81,7 @@ std::uint8_t EscEngine::RunAutomaticFocus() {
     platform::SleepMilliseconds(kAutomaticFocusWait);
 
     std::uint8_t reply[kFocusReplySize];
-    if (!SendCommand('q', nullptr, 0)) return kFocusFailed;
+    if (!SendCommand('q')) return kFocusFailed;
     const Reply header = ReadReply(reply, sizeof reply, kReplyHeaderSize);
     // Data byte 0 tells whether the run worked, byte 1 is the position found.
     if (!header.Ok() || header.length < 2) return kFocusFailed;
@@ -91,8 +91,7 @@ std::uint8_t EscEngine::RunAutomaticFocus() {
 
 int EscEngine::GetScanError() {
     // Reading the code does not clear it; the next scan operation does.
-    const int pending = channel_->TakeError();
-    return pending != 0 ? pending : static_cast<int>(lastError_);
+    return static_cast<int>(lastError_);
 }
 
 int EscEngine::GetScanPaperSize(std::uint32_t which, std::uint32_t* width, std::uint32_t* height) {

@@ -1,26 +1,13 @@
 // The pixel format of a page and the ESC setting commands sent before it is scanned.
-#include "../channel/control_bytes.h"
-#include "../channel/shared_tables.h"
+#include "channel/control_bytes.h"
+#include "engine/pixel_format.h"
+#include "engine/shared_tables.h"
 #include "esc_engine.h"
 #include "window.h"
 
 namespace tarnwick {
 
 namespace {
-
-struct PixelFormat {
-    std::uint8_t colourCode;
-    std::uint8_t bitDepth;
-    std::uint32_t bytesPerPixel;
-    std::uint32_t pixelsPerByte;
-};
-
-// Pixel types 0-6, then 7 and 8 each with reduceDepth set and clear.
-constexpr PixelFormat kFormats[] = {
-    {0x00, 1, 1, 8},  {0x00, 4, 1, 2},  {0x00, 8, 1, 1},  {0x02, 1, 1, 2},
-    {0x02, 3, 1, 1},  {0x13, 8, 3, 1},  {0x13, 4, 2, 1},  {0x13, 8, 3, 1},
-    {0x13, 16, 6, 1}, {0x00, 8, 1, 1},  {0x00, 16, 2, 1},
-};
 
 constexpr std::uint8_t kLineSequenceColour = 0x02;
 constexpr std::uint8_t kColourOne = 0x01;
@@ -33,32 +20,17 @@ constexpr std::uint32_t kMaxWindowWidthLevel1 = 4096;
 constexpr std::uint32_t kMaxWindowWidthLevel8 = 0x7FF0;
 constexpr std::uint32_t kMax16 = 0xFFFF;
 
-bool IsDeepType(std::int32_t pixelType) { return pixelType == TARNWICK_PIXEL_RGB48 || pixelType == TARNWICK_PIXEL_GRAY16; }
-
-std::uint8_t DropoutColour(std::uint16_t channel) {
-    switch (channel) {
-        case 1: return 0x10;
-        case 2: return 0x20;
-        case 3: return 0x30;
-        default: return 0x00;
-    }
-}
-
 }  // namespace
 
 void EscEngine::SelectFormat() {
     const ScannerRecord& record = Record();
-    const std::uint32_t type = record.pixelType;
-    if (type > TARNWICK_PIXEL_GRAY16) return;  // the previous format stays
-    std::uint32_t row = type;
-    if (type == TARNWICK_PIXEL_RGB48) row = record.reduceDepth ? 7 : 8;
-    if (type == TARNWICK_PIXEL_GRAY16) row = record.reduceDepth ? 9 : 10;
-    const PixelFormat& format = kFormats[row];
-    pixelType_ = static_cast<std::int32_t>(type);
-    colourCode_ = format.colourCode;
-    bitDepth_ = format.bitDepth;
-    bytesPerPixel_ = format.bytesPerPixel;
-    pixelsPerByte_ = format.pixelsPerByte;
+    const PixelFormat* format = PixelFormatFor(record.pixelType, record.reduceDepth != 0);
+    if (format == nullptr) return;  // the previous format stays
+    pixelType_ = static_cast<std::int32_t>(record.pixelType);
+    colourCode_ = format->colourCode;
+    bitDepth_ = format->bitDepth;
+    bytesPerPixel_ = format->bytesPerPixel;
+    pixelsPerByte_ = format->pixelsPerByte;
 }
 
 EscEngine::SettingsResult EscEngine::SendSettings() {
@@ -80,13 +52,13 @@ EscEngine::SettingsResult EscEngine::SendSettings() {
         colour = kColourOne;
     }
     streamTaken &= SendEscByte('C', colour);
-    streamTaken &= SendEscByte('D', IsDeepType(pixelType_) ? deepSampleBits_ : bitDepth_);
+    streamTaken &= SendEscByte('D', IsDeepType(static_cast<std::uint32_t>(pixelType_)) ? kDeepSampleBits : bitDepth_);
     SendHalftone();
     SendTone();
     SendColourCorrection();
     if (commandLevel_ >= 3) SendEscByte('K', record.mirror ? 1 : 0);
     if (commandLevel_ >= 2) {
-        SendEscByte('Q', static_cast<std::uint32_t>(record.sharpness / 500));
+        SendEscByte('Q', SharpnessSetting(record));
         SendEscByte('g', record.commandGByte);
     }
     const std::uint16_t resolution[2] = {record.resolution, record.resolution};
@@ -100,8 +72,8 @@ EscEngine::SettingsResult EscEngine::SendSettings() {
 }
 
 int EscEngine::RequestStatus() {
-    if (!SendCommand('F', nullptr, 0)) return 0;
-    if (!channel_->Read(replyBuffer_, kReplyHeaderSize)) return 0;
+    if (!SendCommand('F')) return 0;
+    if (!Read(replyBuffer_, kReplyHeaderSize)) return 0;
     return replyBuffer_[0] == kStx ? 1 : 0;
 }
 
@@ -138,7 +110,7 @@ void EscEngine::SendTone() {
         }
     }
     SendEscByte('Z', GammaCode(record.gammaX100));
-    SendEscByte('L', static_cast<std::uint32_t>(record.brightness / 333));
+    SendEscByte('L', BrightnessSetting(record));
 }
 
 void EscEngine::SendColourCorrection() {
@@ -169,7 +141,7 @@ EscEngine::SettingsResult EscEngine::SendWindow() {
     request.mirrorRequested = record.mirror != 0;
     request.mirrorCorrectionOff = record.commandGByte == 1;
     const WindowPlacement placement = PlaceWindow(request);
-    padPixels_ = static_cast<std::uint16_t>(placement.padPixels);
+    padPixels_ = static_cast<std::int16_t>(placement.padPixels);
     skipLeading_ = placement.skipLeading;
 
     std::uint32_t width = placement.width;

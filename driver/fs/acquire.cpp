@@ -2,11 +2,12 @@
 // the data blocks with their ACK or CAN, and the lines cut from them.
 #include <algorithm>
 
-#include "../channel/control_bytes.h"
-#include "../engine/layout.h"
-#include "../platform/platform.h"
+#include "channel/control_bytes.h"
+#include "engine/layout.h"
+#include "engine/pixel_format.h"
+#include "engine/shared_tables.h"
 #include "fs_engine.h"
-#include "fs_lines.h"
+#include "platform/platform.h"
 #include "window.h"
 
 namespace tarnwick {
@@ -40,9 +41,8 @@ int FsEngine::InitAcquire(std::uint32_t mode, PMProgressCallback callback, Acqui
         info->status = TARNWICK_ACQUIRE_FAILED;
         return 0;
     }
-    std::uint64_t lineBytes = (static_cast<std::uint64_t>(imageWidth_) + pixelsPerByte_ - 1) / pixelsPerByte_ *
-                              bytesPerPixel_;
-    if (mode != TARNWICK_LAYOUT_BOTTOM_UP_UNROUNDED) lineBytes = (lineBytes + 3) & ~std::uint64_t{3};
+    std::uint64_t lineBytes = PackedLineBytes(imageWidth_, pixelsPerByte_, bytesPerPixel_);
+    if (mode != TARNWICK_LAYOUT_BOTTOM_UP_UNROUNDED) lineBytes = RoundedLineBytes(lineBytes);
     if (lineBytes == 0) {
         lastError_ = TARNWICK_ERROR_EMPTY_LINE;
         info->status = TARNWICK_ACQUIRE_FAILED;
@@ -55,10 +55,7 @@ int FsEngine::InitAcquire(std::uint32_t mode, PMProgressCallback callback, Acqui
     blockLine_ = 0;
     abortRequested_ = false;
     transfer_ = Transfer::NotStarted;
-    info->bytesPerLine = outBytesPerLine_;
-    info->pixelsPerLine = imageWidth_;
-    info->imageLines = imageHeight_;
-    info->status = TARNWICK_ACQUIRE_OK;
+    FillAcquireInfo(*info, outBytesPerLine_, imageWidth_, imageHeight_);
     progressCallback_ = callback;
     if (imageWidth_ > fs::kMaxScanWidth) {
         info->status = TARNWICK_ACQUIRE_FAILED;
@@ -164,8 +161,8 @@ void FsEngine::ReleaseBlockBuffer() {
 }
 
 int FsEngine::StartScan() {
-    if (!SendFsCommand('G', nullptr, 0)) return 0;
-    if (!channel_->Read(startReply_.data(), kStartReplySize)) return 0;
+    if (!SendFsCommand('G')) return 0;
+    if (!Read(startReply_.data(), kStartReplySize)) return 0;
     return startReply_[0] == kStx && (startReply_[1] & kStartRefused) == 0;
 }
 
@@ -188,7 +185,7 @@ int FsEngine::NextRawLine() {
 int FsEngine::ReadBlock() {
     const bool last = blocksRead_ >= LoadLe32(&startReply_[kFullBlocks]);
     const std::uint32_t bytes = LoadLe32(&startReply_[last ? kLastBlockBytes : kFullBlockBytes]);
-    if (bytes > blockBufferSize_ || !channel_->Read(blockBuffer_, bytes + 1)) {
+    if (bytes > blockBufferSize_ || !Read(blockBuffer_, bytes + 1)) {
         lastError_ = TARNWICK_ERROR_TRANSFER;
         return 0;
     }
@@ -247,12 +244,12 @@ void FsEngine::ConvertLine(std::uint8_t* destination) const {
                 CopyLineGray8(rawLine_, destination, padPixels_, 0);
             }
             break;
-        case TARNWICK_PIXEL_RGB24: fs::CopyLineRgbPad(rawLine_, destination, padPixels_); break;
+        case TARNWICK_PIXEL_RGB24: CopyLineRgb24(rawLine_, destination, 0, padPixels_); break;
         case TARNWICK_PIXEL_RGB12: UnpackLine12(rawLine_, destination, padPixels_); break;
         case TARNWICK_PIXEL_RGB48: CopyLineRgb48(rawLine_, destination, swapOrder_ ? 1 : 0, padPixels_, reduce ? 1 : 0); break;
         case TARNWICK_PIXEL_GRAY16:
             if (reduce) {
-                fs::ReduceLineGray16(rawLine_, destination, padPixels_);
+                CopyLineGray16To8(rawLine_, destination, padPixels_, 0);
             } else {
                 CopyLineGray16(rawLine_, destination, padPixels_, 0);
             }

@@ -1,6 +1,6 @@
 // The focus position of level-8 scanners: set by hand or measured by the scanner.
-#include "../channel/control_bytes.h"
-#include "../platform/platform.h"
+#include "channel/control_bytes.h"
+#include "platform/platform.h"
 #include "fs_engine.h"
 
 namespace tarnwick {
@@ -42,7 +42,7 @@ std::uint8_t FsEngine::Focus(bool automatic, std::uint8_t value) {
 }
 
 std::uint8_t FsEngine::MeasureFocus() {
-    if (!SendCommand('q', nullptr, 0)) return kMeasure;
+    if (!SendCommand('q')) return kMeasure;
     // A reply longer than the focus data, or too short to hold a position, is a failed one.
     const Reply reply = ReadReply(replyBuffer_, kReplyHeaderSize + kFocusDataSize, kReplyHeaderSize);
     if (!reply.Ok() || reply.length < 2) return kMeasure;

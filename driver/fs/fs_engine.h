@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "../channel/scan_engine.h"
-#include "../lines/line_routines.h"
+#include "engine/scan_engine.h"
+#include "lines/line_routines.h"
 
 namespace tarnwick {
 
@@ -30,7 +30,6 @@ public:
     static constexpr std::uint32_t kStatusSize = 16;
     static constexpr std::uint32_t kParamBlockSize = 64;
     static constexpr std::uint32_t kStartReplySize = 14;
-    static constexpr std::uint32_t kStandardBlockSize = 65280;
 
 private:
     // Pixels at the scanner's basic resolution.
@@ -43,7 +42,6 @@ private:
     int Identify();
     void TakeAreas(std::uint32_t optionKind);
     int CheckModel(char* target);
-    int SendFsCommand(std::uint8_t letter, const void* data, std::uint32_t length);
     int RequestStatus(std::uint8_t* buffer);
     std::uint32_t BasicResolution() const;
 
@@ -80,7 +78,6 @@ private:
     Transfer transfer_ = Transfer::NotStarted;
     std::uint8_t* blockBuffer_ = nullptr;   // blockBufferSize_ + 16 bytes from the process heap
     std::uint32_t blockBufferSize_ = 0;
-    const std::uint8_t deepSampleBits_ = 12;  // depth asked for pixel types 7 and 8
     std::array<std::uint8_t, kIdentitySize> identity_{};
     std::array<std::uint8_t, kStatusSize> status_{};
     std::array<std::uint8_t, kParamBlockSize> params_{};  // kept between pages

@@ -79,8 +79,7 @@ int FsEngine::GetOptionStatus(std::uint8_t* statusByte, std::uint32_t which) {
 }
 
 int FsEngine::GetScanError() {
-    const int pending = channel_->TakeError();
-    return pending != 0 ? pending : lastError_;
+    return lastError_;
 }
 
 int FsEngine::GetScanPaperSize(std::uint32_t which, std::uint32_t* width, std::uint32_t* height) {
