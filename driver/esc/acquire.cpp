@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/layout.h"
+#include "engine/page_progress.h"
 #include "engine/pixel_format.h"
 #include "engine/shared_tables.h"
 #include "platform/platform.h"
@@ -110,7 +111,7 @@ int EscEngine::AcquireImage(void* buffer, std::uint32_t length, AcquireInfo* inf
     auto* out = static_cast<std::uint8_t*>(buffer);
     std::uint32_t lastSampleCount = 0;
     for (std::uint32_t i = 0; i < lines; ++i) {
-        if (progressCallback_ != nullptr && i % kProgressEvery == 0) ReportProgress(i);
+        ReportLineProgress(progressCallback_, kProgressEvery, i, std::uint64_t{linesDone_} + i, imageHeight_);
         const std::uint32_t row = LayoutIsTopDown(acquireMode_) ? i : lines - 1 - i;
         RawLine line;
         if (!FetchLine(line) || !ConvertLine(line, out + static_cast<std::size_t>(row) * outBytesPerLine_)) {
@@ -130,12 +131,6 @@ int EscEngine::AcquireImage(void* buffer, std::uint32_t length, AcquireInfo* inf
     if (complete && progressCallback_ != nullptr) result = progressCallback_(100);
     info->status = TARNWICK_ACQUIRE_OK;
     return result;
-}
-
-void EscEngine::ReportProgress(std::uint32_t lineIndex) {
-    const std::uint64_t done = std::uint64_t{linesDone_} + lineIndex;
-    const std::uint64_t percent = imageHeight_ != 0 ? done * 100 / imageHeight_ : 100;
-    progressCallback_(static_cast<std::uint32_t>(percent));
 }
 
 int EscEngine::PrepareTransferBuffer(std::uint32_t length, const AcquireInfo& info) {

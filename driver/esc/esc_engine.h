@@ -80,7 +80,6 @@ private:
     void ReleaseBuffers();
     std::uint64_t AlignedLineBytes() const;
     std::uint32_t ScanBytesPerPixel() const;
-    void ReportProgress(std::uint32_t lineIndex);
 
     // Where the scanner's stream of data blocks stands.
     enum class BlockStream {

@@ -4,6 +4,7 @@
 
 #include "channel/control_bytes.h"
 #include "engine/layout.h"
+#include "engine/page_progress.h"
 #include "engine/pixel_format.h"
 #include "engine/shared_tables.h"
 #include "fs_engine.h"
@@ -107,9 +108,7 @@ int FsEngine::AcquireImage(void* buffer, std::uint32_t length, AcquireInfo* info
     info->linesDelivered = count;
     auto* destination = static_cast<std::uint8_t*>(buffer);
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (progressCallback_ != nullptr && i % kProgressEvery == 0) {
-            progressCallback_(PercentRatio(linesDone_, imageHeight_));
-        }
+        ReportLineProgress(progressCallback_, kProgressEvery, i, linesDone_, imageHeight_);
         const std::uint32_t slot = LayoutIsTopDown(acquireMode_) ? i : count - 1 - i;
         if (!NextRawLine()) {
             info->status = TARNWICK_ACQUIRE_FAILED;
