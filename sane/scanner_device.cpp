@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "frame_format.h"
+#include "tarnwick/tarnwick.h"
 #include "scan_window.h"
 
 namespace tarnwick::sane {
@@ -45,16 +46,16 @@ std::unique_ptr<source::ScannerStack> LoadStack(const DeviceEntry& entry, const 
     return source::ScannerStack::Load(paths.simulator, paths.driver, error);
 }
 
-// Driver errors 13-15 from the feeder: paper out (13, its detail bit 3), or a jam or misfeed
-// (14, 15); GOOD for any other code.
+// Option unit errors from the feeder: paper out (its detail bit 3), or a jam or misfeed (detail
+// bits 2 and 1); GOOD for any other code.
 SANE_Status FeederStatusFor(std::int32_t code) {
-    if (code == 13) return SANE_STATUS_NO_DOCS;
-    if (code == 14 || code == 15) return SANE_STATUS_JAMMED;
+    if (code == TARNWICK_ERROR_OPTION_DETAIL_08) return SANE_STATUS_NO_DOCS;
+    if (code == TARNWICK_ERROR_OPTION_DETAIL_04 || code == TARNWICK_ERROR_OPTION_DETAIL_02) return SANE_STATUS_JAMMED;
     return SANE_STATUS_GOOD;
 }
 
 // PMGetOptionStatus selector of the feeder.
-constexpr std::uint32_t kFeederStatus = 0;
+constexpr std::uint32_t kFeederStatus = TARNWICK_OPTION_ADF;
 
 }  // namespace
 

@@ -6,20 +6,17 @@ namespace tarnwick::source {
 
 namespace {
 
-// Layout 1: rows top-down, colour in the scanner's order (R, G, B), which is what PNG, TIFF and
-// PNM store. Both engines deliver it unchanged for this layout.
-constexpr std::uint32_t kLayoutTopDownScannerOrder = 1;
-// AcquireInfo status on the first PMAcquireImage: use the driver's standard 65280-byte block buffer.
-constexpr std::uint32_t kUseStandardBlockBuffer = 3;
-constexpr std::uint32_t kStatusOk = 1;
+// Rows top-down, colour in the scanner's order (R, G, B), which is what PNG, TIFF and PNM
+// store. Both engines deliver it unchanged for this layout.
+constexpr std::uint32_t kLayout = TARNWICK_LAYOUT_TOP_DOWN_RGB;
 // Bytes asked for per PMAcquireImage call: a few rows, never the page.
 constexpr std::size_t kTransferBytes = 256 * 1024;
 
 }  // namespace
 
 bool PageReader::Begin(PMProgressCallback progress, std::string& error) {
-    api_.initAcquire(kLayoutTopDownScannerOrder, progress, &info_);
-    if (info_.status != kStatusOk) {
+    api_.initAcquire(kLayout, progress, &info_);
+    if (info_.status != TARNWICK_ACQUIRE_OK) {
         error = "the scanner refused the page settings: " + failureReason_();
         return false;
     }
@@ -35,14 +32,14 @@ bool PageReader::Begin(PMProgressCallback progress, std::string& error) {
     linesPerCall_ = std::clamp<std::size_t>(kTransferBytes / bytesPerLine_, 1, 0xFFFF);
     buffer_.resize(linesPerCall_ * bytesPerLine_);
     narrowRow_.resize(narrow ? RowBytes(format_) : 0);
-    info_.status = kUseStandardBlockBuffer;
+    info_.status = TARNWICK_ACQUIRE_LARGE_BUFFER;  // the driver's standard 65280-byte buffer
     return true;
 }
 
 PageReader::Result PageReader::Fetch(std::string& error) {
     started_ = true;
     api_.acquireImage(buffer_.data(), static_cast<std::uint32_t>(buffer_.size()), &info_);
-    if (info_.status != kStatusOk) {
+    if (info_.status != TARNWICK_ACQUIRE_OK) {
         error = "the scan failed after " + std::to_string(rowsFetched_) + " of " + std::to_string(format_.height) +
                 " lines: " + failureReason_();
         return Result::Failed;

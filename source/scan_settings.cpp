@@ -4,13 +4,13 @@ namespace tarnwick::source {
 
 std::uint32_t PixelTypeFor(ScanMode mode) {
     switch (mode) {
-        case ScanMode::Lineart: return 0;
-        case ScanMode::Gray: return 2;
-        case ScanMode::Gray16: return 8;
-        case ScanMode::Color48: return 7;
+        case ScanMode::Lineart: return TARNWICK_PIXEL_BILEVEL;
+        case ScanMode::Gray: return TARNWICK_PIXEL_GRAY8;
+        case ScanMode::Gray16: return TARNWICK_PIXEL_GRAY16;
+        case ScanMode::Color48: return TARNWICK_PIXEL_RGB48;
         case ScanMode::Color: break;
     }
-    return 5;
+    return TARNWICK_PIXEL_RGB24;
 }
 
 PixelKind PixelKindFor(ScanMode mode) {

@@ -9,15 +9,9 @@ namespace tarnwick::source {
 namespace {
 
 constexpr double kMillimetresPerInch = 25.4;
-constexpr std::uint16_t kEscEngineKind = 2;
-constexpr std::uint16_t kFsEngineKind = 3;
-constexpr std::int32_t kFocusFailed = -100;
 constexpr std::uint32_t kFocusCommandLevel = 8;
-// PMGetOptionStatus: which = 2 asks for the scanner itself; 7 means the status request failed.
-constexpr std::uint32_t kScannerStatus = 2;
-constexpr std::int32_t kStatusRequestFailed = 7;
-constexpr std::int32_t kFirstOptionUnitError = 13;
-constexpr std::int32_t kLastOptionUnitError = 15;
+// PMGetOptionStatus with the "no option unit" selector asks for the scanner itself.
+constexpr std::uint32_t kScannerStatus = TARNWICK_OPTION_NONE;
 
 }  // namespace
 
@@ -31,19 +25,19 @@ std::string ScannerSession::FailureReason() const {
     const std::int32_t code = api_.getScanError();
     const std::int32_t scanner = api_.getOptionStatus(kScannerStatus);
     // A status request that fails after the scanner was opened: the link is gone.
-    if (scanner == kStatusRequestFailed) {
+    if (scanner == TARNWICK_ERROR_STATUS_REQUEST) {
         return "the connection to the scanner was lost; driver " + DescribeDriverError(code);
     }
-    if (code == 0) {
+    if (code == TARNWICK_ERROR_NONE) {
         // No code of the driver's own: what the scanner says of itself, if anything.
-        if (scanner == 0) return PlainCause(0, false);
+        if (scanner == TARNWICK_ERROR_NONE) return PlainCause(TARNWICK_ERROR_NONE, false);
         return std::string(PlainCause(scanner, false)) + "; scanner status " + DescribeDriverError(scanner);
     }
     const bool feeder = record_.optionKind == TARNWICK_OPTION_ADF;
     if (optionUnitSelected_) {
         // A generic code may hide the option unit's own detail.
         const std::int32_t unit = api_.getOptionStatus(record_.optionKind);
-        if (unit >= kFirstOptionUnitError && unit <= kLastOptionUnitError) {
+        if (unit >= TARNWICK_ERROR_OPTION_DETAIL_08 && unit <= TARNWICK_ERROR_OPTION_DETAIL_02) {
             return std::string(PlainCause(unit, feeder)) + "; driver " + DescribeDriverError(code) + ", option unit status " +
                    DescribeDriverError(unit);
         }
@@ -54,7 +48,7 @@ std::string ScannerSession::FailureReason() const {
 bool ScannerSession::Open(std::string& error) {
     if (api_.openScanner(&record_) != 0) return true;
     const std::int32_t code = api_.getScanError();
-    if (code == 0) {
+    if (code == TARNWICK_ERROR_NONE) {
         // The driver loads inert when the port reports the scanner not ready.
         error = "the scanner is not ready: it does not answer (is it switched on and connected?)";
     } else {
@@ -100,7 +94,7 @@ bool ScannerSession::Prepare(const ScanSettings& settings, std::string& error) {
     // A mirrored window is placed from its right edge, which the engines handle themselves.
     if (!settings.mirror) {
         const bool packedOrDeep = kind_ == PixelKind::Bilevel || BitsPerSample(kind_) == 16;
-        const EdgeRule rule = record_.engineKind == kEscEngineKind ? EscEdgeRule() : FsEdgeRule(packedOrDeep);
+        const EdgeRule rule = record_.engineKind == TARNWICK_ENGINE_ESC ? EscEdgeRule() : FsEdgeRule(packedOrDeep);
         droppedPixels_ = WidenNarrowWindowAtEdge(window, SourceArea(record_, settings.source), settings.resolution, rule);
     }
     ApplyScanSettings(settings, window, record_);
@@ -116,7 +110,7 @@ bool ScannerSession::Focus(const FocusRequest& request, std::int32_t& position, 
         return false;
     }
     position = api_.setFocus(request.automatic ? 1 : 0, request.position);
-    if (position == kFocusFailed) {
+    if (position == TARNWICK_FOCUS_FAILED) {
         error = "focusing failed: " + FailureReason();
         return false;
     }
@@ -124,13 +118,14 @@ bool ScannerSession::Focus(const FocusRequest& request, std::int32_t& position, 
 }
 
 bool ScannerSession::DetectedPaperSize(ScanSource source, PaperSize& size, std::string& error) {
-    // Selectors: 2 the flatbed, 0 the feeder, 1 the transparency unit.
-    const std::uint32_t which = source == ScanSource::Flatbed ? 2 : source == ScanSource::Adf ? 0 : 1;
+    const std::uint32_t which = source == ScanSource::Flatbed ? TARNWICK_OPTION_NONE
+                                : source == ScanSource::Adf   ? TARNWICK_OPTION_ADF
+                                                              : TARNWICK_OPTION_TPU;
     constexpr std::uint32_t kUntouched = std::numeric_limits<std::uint32_t>::max();
     std::uint32_t width = kUntouched;
     std::uint32_t height = kUntouched;
     const std::int32_t code = api_.getScanPaperSize(which, &width, &height);
-    if (code != 0) {
+    if (code != TARNWICK_ERROR_NONE) {
         error = "the paper size could not be read: " + DescribeDriverError(code);
         return false;
     }
@@ -139,7 +134,7 @@ bool ScannerSession::DetectedPaperSize(ScanSource source, PaperSize& size, std::
         return false;
     }
     // The FS engine answers in 1/100 inch, the ESC engine in pixels at the top resolution.
-    const double unitsPerInch = record_.engineKind == kFsEngineKind ? 100.0 : record_.highResolution;
+    const double unitsPerInch = record_.engineKind == TARNWICK_ENGINE_FS ? 100.0 : record_.highResolution;
     if (unitsPerInch <= 0) {
         error = "the scanner reports no top resolution to measure the paper size with";
         return false;

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "../esc/esc_engine.h"
-#include "../fs/fs_engine.h"
+#include "esc/esc_engine.h"
+#include "fs/fs_engine.h"
 #include "probe.h"
 
 namespace tarnwick {
@@ -13,13 +13,8 @@ namespace {
 DriverModule g_module;
 
 ScanEngine* CreateEngine(bool fsCapable, DriverContext& context) {
-    ScanEngine* engine = fsCapable ? static_cast<ScanEngine*>(new (std::nothrow) FsEngine(context))
-                                   : static_cast<ScanEngine*>(new (std::nothrow) EscEngine(context));
-    if (engine != nullptr && !engine->IsUsable()) {
-        delete engine;
-        engine = nullptr;
-    }
-    return engine;
+    if (fsCapable) return new (std::nothrow) FsEngine(context);
+    return new (std::nothrow) EscEngine(context);
 }
 
 }  // namespace
@@ -36,9 +31,9 @@ bool LoadDriver() {
         return false;
     }
     m.context = DriverContext{m.port, nullptr};
-    if (RunProbe(m.context)) m.fsCapable = 1;
+    m.fsCapable = RunProbe(*m.port);
     // Without memory for the engine the library still loads; the exports then refuse.
-    m.engine = CreateEngine(m.fsCapable != 0, m.context);
+    m.engine = CreateEngine(m.fsCapable, m.context);
     return true;
 }
 

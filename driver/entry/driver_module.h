@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "../channel/driver_context.h"
-#include "../channel/port_library.h"
-#include "../channel/scan_engine.h"
+#include "engine/driver_context.h"
+#include "channel/port_library.h"
+#include "engine/scan_engine.h"
 
 namespace tarnwick {
 
@@ -16,7 +16,7 @@ struct DriverModule {
     PortLibrary* port = nullptr;  // owned
     DriverContext context;
     ScanEngine* engine = nullptr;  // owned
-    std::uint32_t fsCapable = 0;
+    bool fsCapable = false;
 };
 
 DriverModule& Module();

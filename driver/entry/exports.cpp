@@ -10,9 +10,6 @@ namespace {
 using tarnwick::Module;
 using tarnwick::ScanEngine;
 
-constexpr std::int32_t kStatusRequestFailed = 7;  // the code for an unreachable scanner
-constexpr std::int32_t kFocusFailed = -100;
-
 ScanEngine* Engine() { return Module().engine; }
 
 // The engine, when a record is installed for it to read.
@@ -63,7 +60,7 @@ TARNWICK_EXPORT std::int32_t TARNWICK_CALL PMAbortScan(void) {
 
 TARNWICK_EXPORT std::int32_t TARNWICK_CALL PMGetOptionStatus(std::uint32_t which) {
     ScanEngine* engine = EngineWithRecord();
-    return engine != nullptr ? engine->GetOptionStatus(nullptr, which) : kStatusRequestFailed;
+    return engine != nullptr ? engine->GetOptionStatus(nullptr, which) : TARNWICK_ERROR_STATUS_REQUEST;
 }
 
 TARNWICK_EXPORT std::int32_t TARNWICK_CALL PMEnableOption(std::uint32_t value) {
@@ -73,13 +70,13 @@ TARNWICK_EXPORT std::int32_t TARNWICK_CALL PMEnableOption(std::uint32_t value) {
 
 TARNWICK_EXPORT std::int32_t TARNWICK_CALL PMSetFocus(std::uint32_t mode, std::int32_t position) {
     ScanEngine* engine = EngineWithRecord();
-    return engine != nullptr ? engine->SetFocus(mode, position) : kFocusFailed;
+    return engine != nullptr ? engine->SetFocus(mode, position) : TARNWICK_FOCUS_FAILED;
 }
 
 TARNWICK_EXPORT std::int32_t TARNWICK_CALL PMGetScanPaperSize(std::uint32_t which, std::uint32_t* width,
                                                               std::uint32_t* height) {
     ScanEngine* engine = EngineWithRecord();
-    if (engine == nullptr) return kStatusRequestFailed;
+    if (engine == nullptr) return TARNWICK_ERROR_STATUS_REQUEST;
     std::uint32_t ignoredWidth = 0;
     std::uint32_t ignoredHeight = 0;
     return engine->GetScanPaperSize(which, width != nullptr ? width : &ignoredWidth,

@@ -1,43 +1,25 @@
 #include "probe.h"
 
-#include <new>
+#include <cstdint>
 
-#include "../channel/port_library.h"
+#include "engine/command_exchange.h"
 
 namespace tarnwick {
 
 namespace {
 constexpr std::uint8_t kFsCapableBit = 0x02;
-}
+// The identity data itself is not used; a reply longer than this counts as no answer.
+constexpr std::uint32_t kIdentityReplySize = 150;
+}  // namespace
 
-int ProbeEngine::Open() {
-    if (!Port().Open()) return 0;
-    portOpened_ = 1;
-    return 1;
-}
-
-void ProbeEngine::Close() {
-    if (!portOpened_) return;
-    portOpened_ = 0;
-    Port().Close();
-}
-
-int ProbeEngine::Identify() {
-    if (!SendCommand('I', nullptr, 0)) return 0;
-    // The identity data itself is not used; an overlong reply counts as no answer.
-    const Reply reply = ReadReply(replyBuffer_, kReplyBufferSize, 0);
-    if (!reply.Ok()) return 0;
-    status_ = reply.status;
-    return 1;
-}
-
-bool RunProbe(DriverContext& context) {
-    std::unique_ptr<ProbeEngine> probe(new (std::nothrow) ProbeEngine(context));
-    if (!probe || !probe->IsUsable() || !probe->Open()) return false;
-    if (!probe->Identify()) return false;
-    const bool fsCapable = (probe->Status() & kFsCapableBit) != 0;
-    probe->Close();
-    return fsCapable;
+bool RunProbe(PortLibrary& port) {
+    CommandExchange exchange(port);
+    if (!exchange.OpenPort() || !exchange.SendCommand('I')) return false;
+    std::uint8_t reply[kIdentityReplySize];
+    const Reply header = exchange.ReadReply(reply, sizeof reply, 0);
+    if (!header.Ok()) return false;
+    exchange.ClosePort();
+    return (header.status & kFsCapableBit) != 0;
 }
 
 }  // namespace tarnwick

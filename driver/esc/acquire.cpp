@@ -2,18 +2,17 @@
 // hands converted lines to the caller (AcquireImage).
 #include <algorithm>
 
-#include "../platform/platform.h"
+#include "engine/layout.h"
+#include "engine/page_progress.h"
+#include "engine/pixel_format.h"
+#include "engine/shared_tables.h"
+#include "platform/platform.h"
 #include "esc_engine.h"
-#include "esc_errors.h"
 #include "ext_status.h"
 
 namespace tarnwick {
 
 namespace {
-
-constexpr std::uint32_t kAccepted = 1;
-constexpr std::uint32_t kRefused = 2;
-constexpr std::uint32_t kAskStandardBuffer = 3;
 
 // InitAcquire's suggestion: how many lines (plus slack per line) fit the transfer buffer.
 constexpr std::uint32_t kSuggestionBytes = 64270;
@@ -26,51 +25,46 @@ constexpr char kFirstBlockModeDigit = '4';
 
 constexpr std::uint64_t CeilDiv(std::uint64_t a, std::uint64_t b) { return (a + b - 1) / b; }
 
-bool IsTopDown(std::int32_t layout) { return layout == 1 || layout == 3; }
-
 }  // namespace
 
 int EscEngine::InitAcquire(std::uint32_t layout, PMProgressCallback callback, AcquireInfo* info) {
     const ScannerRecord& record = Record();
-    lastError_ = esc_error::kNone;
+    lastError_ = TARNWICK_ERROR_NONE;
     imageWidth_ = record.imageWidth;
     imageHeight_ = record.imageHeight;
     xOffset_ = record.imageLeft;
     yOffset_ = record.imageTop;
-    acquireMode_ = static_cast<std::int32_t>(layout);
+    acquireMode_ = layout;
     SelectFormat();
 
     std::uint64_t lineBytes = 0;
     if (pixelsPerByte_ != 0) {  // no format was ever selected: an empty line
-        lineBytes = CeilDiv(imageWidth_, pixelsPerByte_) * bytesPerPixel_;
+        lineBytes = PackedLineBytes(imageWidth_, pixelsPerByte_, bytesPerPixel_);
         // Layout 1 takes packed 4-bit lines as they come.
-        if (!(layout == 1 && pixelsPerByte_ == 2)) lineBytes = CeilDiv(lineBytes, 4) * 4;
+        if (!(layout == TARNWICK_LAYOUT_TOP_DOWN_RGB && pixelsPerByte_ == 2)) lineBytes = RoundedLineBytes(lineBytes);
     }
     if (lineBytes > 0xFFFFFFFFu) {  // no caller buffer holds such a line
         outBytesPerLine_ = 0;
-        lastError_ = esc_error::kWindowCut;
-        info->status = kRefused;
+        lastError_ = TARNWICK_ERROR_WINDOW_CUT;
+        info->status = TARNWICK_ACQUIRE_FAILED;
         return 0;
     }
     outBytesPerLine_ = static_cast<std::uint32_t>(lineBytes);
     if (outBytesPerLine_ == 0) {
-        lastError_ = esc_error::kIdentifyOrShortLine;
+        lastError_ = TARNWICK_ERROR_EMPTY_LINE;
         return 0;
     }
 
     linesDone_ = 0;
-    info->bytesPerLine = outBytesPerLine_;
-    info->pixelsPerLine = imageWidth_;
-    info->imageLines = imageHeight_;
-    info->status = kAccepted;
+    FillAcquireInfo(*info, outBytesPerLine_, imageWidth_, imageHeight_);
     progressCallback_ = callback;
-    abortRequested_ = 0;
-    pageStartPending_ = 1;
+    abortRequested_ = false;
+    pageStartPending_ = true;
 
     const std::uint32_t slack = colourCode_ != 0 ? kColourSlack : kGreySlack;
     std::uint32_t suggestion = 0;
     bool refused = false;
-    if (pixelType_ == 6) {
+    if (pixelType_ == TARNWICK_PIXEL_RGB12) {
         suggestion = slack;
         refused = outBytesPerLine_ > kPackedColourSlack;
     } else {
@@ -78,23 +72,23 @@ int EscEngine::InitAcquire(std::uint32_t layout, PMProgressCallback callback, Ac
         refused = suggestion == 0;
     }
     if (refused) {
-        info->status = kRefused;
-        lastError_ = esc_error::kWindowCut;
+        info->status = TARNWICK_ACQUIRE_FAILED;
+        lastError_ = TARNWICK_ERROR_WINDOW_CUT;
     }
     return static_cast<int>(suggestion);
 }
 
 int EscEngine::AcquireImage(void* buffer, std::uint32_t length, AcquireInfo* info) {
-    lastError_ = esc_error::kNone;
+    lastError_ = TARNWICK_ERROR_NONE;
     if (linesDone_ == 0 && pageStartPending_) {
         if (!PrepareTransferBuffer(length, *info)) {
-            lastError_ = esc_error::kAllocation;
-            info->status = kRefused;
+            lastError_ = TARNWICK_ERROR_ALLOCATION;
+            info->status = TARNWICK_ACQUIRE_FAILED;
             return 0;
         }
         if (!StartScan()) {  // whatever stopped it, the caller learns that the start failed
-            lastError_ = esc_error::kScanStart;
-            info->status = kRefused;
+            lastError_ = TARNWICK_ERROR_DEVICE;
+            info->status = TARNWICK_ACQUIRE_FAILED;
             return 0;
         }
     }
@@ -104,10 +98,10 @@ int EscEngine::AcquireImage(void* buffer, std::uint32_t length, AcquireInfo* inf
     if (fitting == 0) {
         // Not even one line fits: the scan is cancelled with the next block. A cancel that
         // failed reports why, as AbortScan does.
-        info->status = kRefused;
-        cancelPending_ = 1;
+        info->status = TARNWICK_ACQUIRE_FAILED;
+        cancelPending_ = true;
         const LineFetch next = NextLine();
-        lastError_ = next.data != nullptr ? esc_error::kIdentifyOrShortLine : next.error;
+        lastError_ = next.data != nullptr ? std::uint32_t{TARNWICK_ERROR_EMPTY_LINE} : next.error;
         return next.data != nullptr ? 1 : 0;
     }
     const std::uint32_t remaining = imageHeight_ - linesDone_;
@@ -117,13 +111,13 @@ int EscEngine::AcquireImage(void* buffer, std::uint32_t length, AcquireInfo* inf
     auto* out = static_cast<std::uint8_t*>(buffer);
     std::uint32_t lastSampleCount = 0;
     for (std::uint32_t i = 0; i < lines; ++i) {
-        if (progressCallback_ != nullptr && i % kProgressEvery == 0) ReportProgress(i);
-        const std::uint32_t row = IsTopDown(acquireMode_) ? i : lines - 1 - i;
+        ReportLineProgress(progressCallback_, kProgressEvery, i, std::uint64_t{linesDone_} + i, imageHeight_);
+        const std::uint32_t row = LayoutIsTopDown(acquireMode_) ? i : lines - 1 - i;
         RawLine line;
         if (!FetchLine(line) || !ConvertLine(line, out + static_cast<std::size_t>(row) * outBytesPerLine_)) {
             // One code for every cause; the option unit's detail is for GetOptionStatus to tell.
-            lastError_ = esc_error::kFetchLine;
-            info->status = kRefused;
+            lastError_ = TARNWICK_ERROR_FETCH_LINE;
+            info->status = TARNWICK_ACQUIRE_FAILED;
             return 0;
         }
         lastSampleCount = static_cast<std::uint32_t>(line.count);
@@ -135,33 +129,27 @@ int EscEngine::AcquireImage(void* buffer, std::uint32_t length, AcquireInfo* inf
     info->bytesDelivered = bytesPerPixel_ * lines * lastSampleCount;
     int result = static_cast<int>(complete);
     if (complete && progressCallback_ != nullptr) result = progressCallback_(100);
-    info->status = kAccepted;
+    info->status = TARNWICK_ACQUIRE_OK;
     return result;
-}
-
-void EscEngine::ReportProgress(std::uint32_t lineIndex) {
-    const std::uint64_t done = std::uint64_t{linesDone_} + lineIndex;
-    const std::uint64_t percent = imageHeight_ != 0 ? done * 100 / imageHeight_ : 100;
-    progressCallback_(static_cast<std::uint32_t>(percent));
 }
 
 int EscEngine::PrepareTransferBuffer(std::uint32_t length, const AcquireInfo& info) {
     ReleaseBuffers();
-    if (info.status == kAskStandardBuffer) {
-        transferBufferSize_ = kStandardTransferSize;
+    if (info.status == TARNWICK_ACQUIRE_LARGE_BUFFER) {
+        transferBufferSize_ = kStandardBlockSize;
         if (!AllocateTransferBuffer()) transferBufferSize_ = 0;
     }
     if (transferBuffer_ == nullptr) {
-        if (length < kStandardTransferSize) {
+        if (length < kStandardBlockSize) {
             const std::uint64_t size = std::max<std::uint64_t>(length, AlignedLineBytes()) + kLineDataOffset;
             if (size > 0xFFFFFFFFu - kTransferSlack) return 0;
             transferBufferSize_ = static_cast<std::uint32_t>(size);
         } else {
-            transferBufferSize_ = std::max(transferBufferSize_, kStandardTransferSize);
+            transferBufferSize_ = std::max(transferBufferSize_, kStandardBlockSize);
         }
         if (!AllocateTransferBuffer()) return 0;
     }
-    return pixelType_ == 4 ? AllocatePlaneBuffer() : 1;
+    return pixelType_ == TARNWICK_PIXEL_COLOUR_CUBE ? AllocatePlaneBuffer() : 1;
 }
 
 int EscEngine::AllocateTransferBuffer() {
@@ -189,8 +177,8 @@ void EscEngine::ReleaseBuffers() {
 
 std::uint32_t EscEngine::ScanBytesPerPixel() const {
     // The deep types arrive as 16-bit samples even when fewer bytes are delivered.
-    if (pixelType_ == 7) return 6;
-    if (pixelType_ == 8) return 2;
+    if (pixelType_ == TARNWICK_PIXEL_RGB48) return 6;
+    if (pixelType_ == TARNWICK_PIXEL_GRAY16) return 2;
     return bytesPerPixel_;
 }
 
@@ -200,21 +188,20 @@ std::uint64_t EscEngine::AlignedLineBytes() const {
 }
 
 int EscEngine::StartScan() {
-    dataPending_ = 1;
-    lastBlockAcked_ = 1;
-    cancelPending_ = 0;
+    blockStream_ = BlockStream::Flowing;
+    cancelPending_ = false;
     const SettingsResult settings = SendSettings();
-    if (!settings.streamTaken || settings.windowError != esc_error::kNone) return 0;
+    if (!settings.streamTaken || settings.windowError != TARNWICK_ERROR_NONE) return 0;
     if (!OptionUnitReady()) return 0;
     if (static_cast<signed char>(Record().levelString[1]) >= kFirstBlockModeDigit) {
-        blockMode_ = 1;
+        blockMode_ = true;
         if (!SendLinesPerBlock()) return 0;
     } else {
-        blockMode_ = 0;
+        blockMode_ = false;
     }
     // The scanner answers with the first data block, not with ACK. No pause follows: the
     // port's read of that block waits for the scanner, so a fixed wait would only slow pages.
-    SendCommand('G', nullptr, 0);
+    SendCommand('G');
     blockLines_ = 0;
     blockLineIndex_ = 0;
     return imageHeight_ != 0 ? 1 : 0;

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "../channel/control_bytes.h"
+#include "channel/control_bytes.h"
 #include "esc_engine.h"
-#include "esc_errors.h"
 #include "ext_status.h"
 
 namespace tarnwick {
@@ -20,26 +19,31 @@ constexpr std::uint8_t kAbortedLineFill = 0xFF;
 
 }  // namespace
 
+void EscEngine::StopBlocks() {
+    if (blockStream_ == BlockStream::Flowing) blockStream_ = BlockStream::Ended;
+    if (blockStream_ == BlockStream::CancelUnsent) blockStream_ = BlockStream::Cancelled;
+}
+
 std::uint8_t* EscEngine::TransferBufferEnd() const { return transferBuffer_ + transferBufferSize_ + kTransferSlack; }
 
 EscEngine::LineFetch EscEngine::NextLine() {
     // No page was prepared, or the scanner was closed.
-    if (transferBuffer_ == nullptr) return LineFetch{nullptr, esc_error::kFetchLine};
+    if (transferBuffer_ == nullptr) return LineFetch{nullptr, TARNWICK_ERROR_FETCH_LINE};
     std::uint8_t* base = transferBuffer_ + kLineDataOffset;
-    if (cancelPending_ && lastBlockAcked_) {
+    if (cancelPending_ && LastBlockAcked()) {
         blockLines_ = 0;  // the rest of the current block is dropped
         blockLineIndex_ = 0;
     }
-    if (blockLineIndex_ >= blockLines_ && dataPending_) {
+    if (blockLineIndex_ >= blockLines_ && BlocksToCome()) {
         const std::uint32_t error = ReadBlock();
-        if (error != esc_error::kNone) return LineFetch{nullptr, error};
+        if (error != TARNWICK_ERROR_NONE) return LineFetch{nullptr, error};
     }
-    if (!dataPending_ && cancelPending_) {
+    if (!BlocksToCome() && cancelPending_) {
         // A cancelled page is completed from the buffer's first line, whatever it holds.
         blockLineIndex_ = 0;
     } else if (blockLineIndex_ >= blockLines_) {
         // The scanner ended the page early: there is no line to hand out.
-        return LineFetch{nullptr, esc_error::kFetchLine};
+        return LineFetch{nullptr, TARNWICK_ERROR_FETCH_LINE};
     }
     std::uint8_t* line = base;
     if (blockMode_) {
@@ -47,15 +51,15 @@ EscEngine::LineFetch EscEngine::NextLine() {
     } else {
         blockLineIndex_ = 1;
     }
-    return LineFetch{line, esc_error::kNone};
+    return LineFetch{line, TARNWICK_ERROR_NONE};
 }
 
 std::uint32_t EscEngine::ReadBlock() {
     // Whatever happens, nothing of the previous block is handed out any more.
     blockLines_ = 0;
     blockLineIndex_ = 0;
-    if (!channel_->Read(replyBuffer_, blockMode_ ? kBlockHeader : kShortHeader) || replyBuffer_[0] != kStx) {
-        return esc_error::kTransfer;
+    if (!Read(replyBuffer_, blockMode_ ? kBlockHeader : kShortHeader) || replyBuffer_[0] != kStx) {
+        return TARNWICK_ERROR_TRANSFER;
     }
     blockStatus_ = replyBuffer_[1];
     rawBytesPerLine_ = LoadLe16(replyBuffer_ + 2);
@@ -65,38 +69,41 @@ std::uint32_t EscEngine::ReadBlock() {
     const std::uint32_t bytes = std::uint32_t{lines} * rawBytesPerLine_;
     const bool finalBlock = (blockStatus_ & kFinalBlock) != 0;
     if (bytes > transferBufferSize_) return DiscardBlock(bytes, finalBlock);
-    if (bytes != 0 && !channel_->Read(transferBuffer_ + kLineDataOffset, bytes)) return esc_error::kTransfer;
+    if (bytes != 0 && !Read(transferBuffer_ + kLineDataOffset, bytes)) return TARNWICK_ERROR_TRANSFER;
     if (finalBlock) {
-        dataPending_ = 0;  // the final block is not answered
+        StopBlocks();  // the final block is not answered
     } else if (!AnswerBlock()) {
-        return esc_error::kTransfer;
+        return TARNWICK_ERROR_TRANSFER;
     }
     blockLines_ = lines;
-    return esc_error::kNone;
+    return TARNWICK_ERROR_NONE;
 }
 
 int EscEngine::AnswerBlock() {
-    if (blockStatus_ & kPageStarted) pageStartPending_ = 0;
-    const std::uint8_t answer = cancelPending_ ? kCan : kAck;
-    lastBlockAcked_ = answer == kAck ? 1 : 0;
-    if (!SendControl(answer)) return 0;  // a CAN also waits for the scanner's ACK
-    if (answer == kCan) dataPending_ = 0;
+    if (blockStatus_ & kPageStarted) pageStartPending_ = false;
+    if (!cancelPending_) {
+        blockStream_ = BlockStream::Flowing;
+        return SendControl(kAck);
+    }
+    blockStream_ = BlockStream::CancelUnsent;
+    if (!SendControl(kCan)) return 0;  // a CAN also waits for the scanner's ACK
+    blockStream_ = BlockStream::Cancelled;
     return 1;
 }
 
 std::uint32_t EscEngine::EmptyBlockError() {
     // A block without lines is the scanner's error report; the option unit says which.
-    if (!RequestExtStatus(replyBuffer_, kReplyBufferSize)) return esc_error::kStatusRequest;
+    if (!RequestExtStatus(replyBuffer_, kReplyBufferSize)) return TARNWICK_ERROR_STATUS_REQUEST;
     const ExtStatusView status(replyBuffer_);
     if (optionKind_ == TARNWICK_OPTION_ADF) {
         const std::uint8_t adf = status.Adf();
-        if (adf & kUnitErrorBit3) return esc_error::kAdfBit3;
-        if (adf & kUnitErrorBit2) return esc_error::kAdfBit2;
-        if (adf & kUnitErrorBit1) return esc_error::kUnitBit1;
+        if (adf & kUnitErrorBit3) return TARNWICK_ERROR_OPTION_DETAIL_08;
+        if (adf & kUnitErrorBit2) return TARNWICK_ERROR_OPTION_DETAIL_04;
+        if (adf & kUnitErrorBit1) return TARNWICK_ERROR_OPTION_DETAIL_02;
     } else if (optionKind_ == TARNWICK_OPTION_TPU && (status.Tpu() & kUnitErrorBit1)) {
-        return esc_error::kUnitBit1;
+        return TARNWICK_ERROR_OPTION_DETAIL_02;
     }
-    return esc_error::kFetchLine;
+    return TARNWICK_ERROR_FETCH_LINE;
 }
 
 std::uint32_t EscEngine::DiscardBlock(std::uint32_t bytes, bool finalBlock) {
@@ -106,27 +113,28 @@ std::uint32_t EscEngine::DiscardBlock(std::uint32_t bytes, bool finalBlock) {
     std::uint32_t left = bytes;
     while (left > 0) {
         const std::uint32_t piece = std::min(left, transferBufferSize_);
-        if (!channel_->Read(base, piece)) break;
+        if (!Read(base, piece)) break;
         left -= piece;
     }
     if (left == 0 && !finalBlock) {
-        lastBlockAcked_ = 0;
+        blockStream_ = BlockStream::Cancelled;
         SendControl(kCan);
+    } else {
+        StopBlocks();
     }
-    dataPending_ = 0;
-    return esc_error::kTransfer;
+    return TARNWICK_ERROR_TRANSFER;
 }
 
 int EscEngine::FetchLine(RawLine& line) {
     line = RawLine{};
     line.count = static_cast<std::int32_t>(imageWidth_);
-    if (abortRequested_) cancelPending_ = 1;
-    if (pixelType_ == 4) return GatherPlanes(line);
+    if (abortRequested_) cancelPending_ = true;
+    if (pixelType_ == TARNWICK_PIXEL_COLOUR_CUBE) return GatherPlanes(line);
 
     std::uint8_t* raw = NextLine().data;
     if (raw == nullptr) return 0;
     line.plane1 = raw;
-    if (pixelType_ == 0) line.count = rawBytesPerLine_;  // the bi-level routine counts bytes
+    if (pixelType_ == TARNWICK_PIXEL_BILEVEL) line.count = rawBytesPerLine_;  // the bi-level routine counts bytes
     // Everything the conversion reads must lie inside the transfer buffer.
     const std::uint64_t rawBytes = RawBytesRead(line);
     if (rawBytes > static_cast<std::uint64_t>(TransferBufferEnd() - raw)) return 0;
@@ -135,7 +143,6 @@ int EscEngine::FetchLine(RawLine& line) {
         std::memset(raw, kAbortedLineFill,
                     static_cast<std::size_t>(std::min<std::uint64_t>(fill, TransferBufferEnd() - raw)));
     }
-    if (pixelType_ == 8 && Record().reduceDepth) NarrowToHighBytes(raw, rawBytes / 2);
     return 1;
 }
 
@@ -164,8 +171,8 @@ int EscEngine::GatherPlanes(RawLine& line) {
 }
 
 int EscEngine::AbortScan() {
-    abortRequested_ = 1;
-    cancelPending_ = 1;
+    abortRequested_ = true;
+    cancelPending_ = true;
     // Outside a page's line loop the block reader's own finding is the caller's answer: an
     // error block reports the option unit's error bits here.
     const LineFetch next = NextLine();

@@ -1,7 +1,7 @@
 #include "esc_engine.h"
 
-#include "../channel/port_library.h"
-#include "esc_errors.h"
+#include "engine/shared_tables.h"
+
 
 namespace tarnwick {
 
@@ -14,27 +14,27 @@ EscEngine::~EscEngine() {
 int EscEngine::Open() {
     if (isOpen_) return 1;
     ReleaseBuffers();
-    transferBufferSize_ = kStandardTransferSize;
-    if (!Port().Open()) {
-        lastError_ = esc_error::kStatusRequest;
+    transferBufferSize_ = kStandardBlockSize;
+    if (!OpenPort()) {
+        lastError_ = TARNWICK_ERROR_STATUS_REQUEST;
         return 0;
     }
     // Every way identification can fail is reported alike.
     const Identification identification = Identify();
     if (identification == Identification::kFailed) {
-        lastError_ = esc_error::kIdentifyOrShortLine;
+        lastError_ = TARNWICK_ERROR_EMPTY_LINE;
         return 0;
     }
     // The scanner can be used without its model name, but the broken reply is reported.
-    if (identification == Identification::kModelReplyWithoutStx) lastError_ = esc_error::kStatusRequest;
-    isOpen_ = 1;
+    if (identification == Identification::kModelReplyWithoutStx) lastError_ = TARNWICK_ERROR_STATUS_REQUEST;
+    isOpen_ = true;
     return 1;
 }
 
 void EscEngine::Close() {
     if (!isOpen_) return;
-    isOpen_ = 0;
-    Port().Close();
+    isOpen_ = false;
+    ClosePort();
     ReleaseBuffers();
 }
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "../channel/scan_engine.h"
-#include "../lines/line_routines.h"
+#include "engine/scan_engine.h"
+#include "lines/line_routines.h"
 
 namespace tarnwick {
 
@@ -28,8 +28,6 @@ public:
 private:
     friend struct EscEngineInspector;  // tests look at the window and transfer state
 
-    // The standard transfer buffer: what Open sets and what AcquireInfo status 3 asks for.
-    static constexpr std::uint32_t kStandardTransferSize = 65280;
     // Blocks are read this far into the transfer buffer. The allocation is kTransferSlack
     // bytes larger than transferBufferSize_, so a block of transferBufferSize_ bytes fits.
     static constexpr std::uint32_t kLineDataOffset = 10;
@@ -82,10 +80,21 @@ private:
     void ReleaseBuffers();
     std::uint64_t AlignedLineBytes() const;
     std::uint32_t ScanBytesPerPixel() const;
-    void ReportProgress(std::uint32_t lineIndex);
+
+    // Where the scanner's stream of data blocks stands.
+    enum class BlockStream {
+        Flowing,        // more blocks come; the last one read, if any, was answered with ACK
+        CancelUnsent,   // more blocks may come: the CAN for the last one was not confirmed
+        Ended,          // no more blocks: the final one arrived, or the stream failed after an ACK
+        Cancelled,      // no more blocks after a CAN, or no page was started
+    };
+    bool BlocksToCome() const { return blockStream_ == BlockStream::Flowing || blockStream_ == BlockStream::CancelUnsent; }
+    bool LastBlockAcked() const { return blockStream_ == BlockStream::Flowing || blockStream_ == BlockStream::Ended; }
+    // No block will come any more; whether the last was answered with ACK stays.
+    void StopBlocks();
 
     // block_reader.cpp. The reader decides no error code itself: it returns what it found
-    // (codes of esc_errors.h, 0 = none) and the operation that called it reports it.
+    // (TARNWICK_ERROR_* codes, TARNWICK_ERROR_NONE = none) and the operation that called it reports it.
     struct LineFetch {
         std::uint8_t* data;  // a raw line in the transfer buffer, or null
         std::uint32_t error;  // why there is no line
@@ -104,21 +113,22 @@ private:
     std::uint64_t RawBytesRead(const RawLine& line) const;
     std::uint64_t OutputBytesWritten(const RawLine& line, std::int16_t shift) const;
     int SkipFlag() const;
-    static void NarrowToHighBytes(std::uint8_t* samples, std::uint64_t pixels);
 
     // options.cpp
     std::uint8_t FocusStep(std::uint32_t mode, std::uint8_t value);
     std::uint8_t RunAutomaticFocus();
 
     // Object and identification.
-    std::uint32_t isOpen_ = 0;
+    bool isOpen_ = false;
     std::int32_t commandLevel_ = 0;
     std::uint16_t* resolutionTable_ = nullptr;  // owned; resolutionCount_ entries plus one spare
     std::int16_t resolutionCount_ = 0;
     Area areaTable_[3] = {};  // main area, option unit, the ADF once more
     std::int32_t optionKind_ = TARNWICK_OPTION_NONE;
-    std::uint32_t optionPresent_ = 0;
-    std::int16_t doubledResolution_ = 0;
+    bool optionPresent_ = false;
+    // A model whose listed resolutions stop at half of what it scans: its top resolution and
+    // its areas count double.
+    bool doubledResolution_ = false;
     std::uint32_t lastError_ = 0;
     std::uint8_t* transferBuffer_ = nullptr;  // process heap, transferBufferSize_ + kTransferSlack bytes
     std::uint32_t transferBufferSize_ = 0;
@@ -127,31 +137,29 @@ private:
     std::int32_t pixelType_ = 0;
     std::uint8_t colourCode_ = 0;
     std::uint8_t bitDepth_ = 1;
-    std::uint8_t deepSampleBits_ = 12;
     std::uint32_t pixelsPerByte_ = 0;
     std::uint32_t bytesPerPixel_ = 0;
     std::uint32_t imageWidth_ = 200;
     std::uint32_t imageHeight_ = 300;
     std::uint32_t xOffset_ = 0;
     std::uint32_t yOffset_ = 0;
-    std::uint16_t padPixels_ = 0;
+    std::int16_t padPixels_ = 0;
     bool skipLeading_ = false;  // the line routines drop padPixels_ leading pixels instead of padding
 
     // Acquisition.
-    std::int32_t acquireMode_ = 0;
+    std::uint32_t acquireMode_ = 0;
     std::uint32_t outBytesPerLine_ = 0;
     std::uint32_t linesDone_ = 0;
     PMProgressCallback progressCallback_ = nullptr;
-    std::uint32_t pageStartPending_ = 0;
-    std::uint32_t dataPending_ = 0;
-    std::uint32_t blockMode_ = 0;
+    bool pageStartPending_ = false;  // no block has yet told that the scanner started the page
+    BlockStream blockStream_ = BlockStream::Cancelled;
+    bool blockMode_ = false;  // blocks carry a line count (level digit 4 and up)
     std::uint16_t blockLines_ = 0;
     std::uint16_t blockLineIndex_ = 0;
     std::uint8_t blockStatus_ = 0;
     std::uint16_t rawBytesPerLine_ = 0;
-    std::uint32_t lastBlockAcked_ = 0;
-    std::uint32_t cancelPending_ = 0;
-    std::uint32_t abortRequested_ = 0;
+    bool cancelPending_ = false;   // the next block is answered with CAN
+    bool abortRequested_ = false;  // the caller aborted: lines still handed out are filled
     // Pixel type 4: the three colour planes of a line, gathered from three scanner lines.
     std::uint8_t* planeBuffer_ = nullptr;  // process heap, 3 * planeBytes_
     std::uint32_t planeBytes_ = 0;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "../channel/control_bytes.h"
+#include "channel/control_bytes.h"
 
 namespace tarnwick {
 

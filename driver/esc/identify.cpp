@@ -3,7 +3,8 @@
 #include <cstring>
 #include <new>
 
-#include "../channel/control_bytes.h"
+#include "channel/control_bytes.h"
+#include "engine/shared_tables.h"
 #include "esc_engine.h"
 #include "ext_status.h"
 
@@ -11,14 +12,7 @@ namespace tarnwick {
 
 namespace {
 
-constexpr char kDoubledCodeName[8] = "MOSKARD";
-constexpr char kPlainCodeName[8] = "VARDO  ";
-// Models whose listed resolutions stop at half of what they scan.
-constexpr const char* kDoubledModels[] = {
-    "SCANNER TQ-4200 ", "TQ-420XR        ", "SCANNER TQ-31200", "SCANNER TQ-5800X", "SCANNER TQ-71200",
-};
 constexpr std::uint32_t kModelNameOffset = 8;
-constexpr std::uint32_t kModelNameLength = 16;
 // Level characters, one resolution entry and the area entry.
 constexpr std::uint32_t kShortestIdentity = 10;
 constexpr std::uint32_t kExtStatusCleared = 16;
@@ -41,12 +35,6 @@ std::int32_t CommandLevelFor(char letter, char digit) {
     }
 }
 
-std::uint16_t LevelClassFor(std::uint32_t commandLevel) {
-    if (commandLevel == 1) return 4;
-    if (commandLevel >= 2 && commandLevel <= 4) return 5;
-    return 6;
-}
-
 // Pixels at the top resolution in 1/100 inch; the record keeps the low 16 bits.
 std::uint32_t Hundredths(std::uint32_t pixels, std::uint32_t topResolution) {
     return (pixels * 100 / topResolution) & 0xFFFF;
@@ -62,11 +50,11 @@ EscEngine::Identification EscEngine::Identify() {
     const Identification failed = Identification::kFailed;
     ScannerRecord& record = Record();
     if (!ResetScanner()) return failed;
-    dataPending_ = 0;
+    StopBlocks();
     const ModelQuery model = QueryModel(record.modelCode);
     if (model != ModelQuery::kDoubled) std::memcpy(record.modelCode, kPlainCodeName, sizeof kPlainCodeName);
 
-    if (!SendCommand('I', nullptr, 0)) return failed;
+    if (!SendCommand('I')) return failed;
     const Reply reply = ReadReply(replyBuffer_, kReplyBufferSize, 0);
     // The areas are measured by the top resolution: without one (no entry, or 0 dpi) the
     // scanner cannot be used.
@@ -75,7 +63,7 @@ EscEngine::Identification EscEngine::Identify() {
     const std::uint8_t* data = replyBuffer_;
     const std::uint32_t count = (reply.length - 7u) / 3u;
     const std::uint16_t listedTop = LoadLe16(data + 3 * count);
-    if (static_cast<std::uint16_t>(listedTop * (doubledResolution_ == 2 ? 2 : 1)) == 0) return failed;
+    if (static_cast<std::uint16_t>(listedTop * (doubledResolution_ ? 2 : 1)) == 0) return failed;
     delete[] resolutionTable_;
     resolutionCount_ = 0;
     resolutionTable_ = new (std::nothrow) std::uint16_t[count + 1];
@@ -84,10 +72,10 @@ EscEngine::Identification EscEngine::Identify() {
     for (std::uint32_t i = 0; i < count; ++i) resolutionTable_[i] = LoadLe16(data + 3 + 3 * i);
     record.lowResolution = resolutionTable_[0];
     record.highResolution = resolutionTable_[count - 1];
-    record.engineKind = 2;
+    record.engineKind = TARNWICK_ENGINE_ESC;
     areaTable_[0] = Area{LoadLe16(data + 3 * count + 3), LoadLe16(data + 3 * count + 5)};
 
-    if (doubledResolution_ == 2) {
+    if (doubledResolution_) {
         resolutionTable_[count] = static_cast<std::uint16_t>(record.highResolution * 2);
         record.highResolution = resolutionTable_[count];
         resolutionCount_ = static_cast<std::int16_t>(count + 1);
@@ -95,7 +83,7 @@ EscEngine::Identification EscEngine::Identify() {
     }
 
     optionKind_ = TARNWICK_OPTION_NONE;
-    optionPresent_ = 0;
+    optionPresent_ = false;
     areaTable_[1] = Area{};
     areaTable_[2] = Area{};
 
@@ -118,17 +106,14 @@ EscEngine::Identification EscEngine::Identify() {
     record.areaSelect = 0;
     record.halftoneCount = HalftoneCount();
     WriteAreasToRecord();
-    record.fixedValueA = 1;
-    record.fixedValueB = 50;
-    record.fixedValueC = 200;
-    record.levelClass = LevelClassFor(record.commandLevel);
+    WriteFixedRecordValues(record, record.commandLevel);
     return model == ModelQuery::kWithoutStx ? Identification::kModelReplyWithoutStx : Identification::kIdentified;
 }
 
 void EscEngine::ReadOptionUnit() {
     ScannerRecord& record = Record();
     const ExtStatusView status(replyBuffer_);
-    const std::uint32_t factor = doubledResolution_ == 2 ? 2 : 1;
+    const std::uint32_t factor = doubledResolution_ ? 2 : 1;
     if (status.Adf() & kUnitInstalled) {
         optionKind_ = TARNWICK_OPTION_ADF;
         const Area adf{status.AdfWidth() * factor, status.AdfHeight() * factor};
@@ -141,7 +126,7 @@ void EscEngine::ReadOptionUnit() {
         optionKind_ = TARNWICK_OPTION_TPU;
         areaTable_[1] = Area{status.TpuWidth() * factor, status.TpuHeight() * factor};
     }
-    optionPresent_ = optionKind_ != TARNWICK_OPTION_NONE ? 1 : 0;
+    optionPresent_ = optionKind_ != TARNWICK_OPTION_NONE;
     record.optionKind = static_cast<std::uint32_t>(optionKind_);
 }
 
@@ -159,8 +144,8 @@ void EscEngine::WriteAreasToRecord() {
 }
 
 EscEngine::ModelQuery EscEngine::QueryModel(char* codeName) {
-    doubledResolution_ = 0;
-    if (!SendCommand('?', nullptr, 0)) return ModelQuery::kOther;
+    doubledResolution_ = false;
+    if (!SendCommand('?')) return ModelQuery::kOther;
     const Reply reply = ReadReply(replyBuffer_, kReplyBufferSize, 0);
     if (reply.result == ReplyStatus::NoStx) return ModelQuery::kWithoutStx;
     if (!reply.Ok()) return ModelQuery::kOther;
@@ -179,21 +164,17 @@ EscEngine::ModelQuery EscEngine::QueryModel(char* codeName) {
     name[length] = '\0';
     std::memcpy(Record().modelName, name, length + 1);
 
-    for (const char* model : kDoubledModels) {
-        if (std::strcmp(name, model) == 0) {
-            std::memcpy(codeName, kDoubledCodeName, sizeof kDoubledCodeName);
-            doubledResolution_ = 2;
-            return ModelQuery::kDoubled;
-        }
-    }
-    return ModelQuery::kOther;
+    if (!IsDoubledModel(name, false)) return ModelQuery::kOther;
+    std::memcpy(codeName, kDoubledCodeName, sizeof kDoubledCodeName);
+    doubledResolution_ = true;
+    return ModelQuery::kDoubled;
 }
 
 int EscEngine::RequestExtStatus(std::uint8_t* buffer, std::uint32_t capacity) {
     // Cleared bytes read as "no option unit, no error" when nothing is asked or sent.
     std::memset(buffer, 0, kExtStatusCleared);
     if (commandLevel_ < 2) return 1;
-    if (!SendCommand('f', nullptr, 0)) return 0;
+    if (!SendCommand('f')) return 0;
     return ReadReply(buffer, capacity, kReplyHeaderSize).Ok() ? 1 : 0;
 }
 

@@ -2,6 +2,7 @@
 // and the byte counts that keep every routine inside the buffers it is given.
 #include <algorithm>
 
+#include "engine/layout.h"
 #include "esc_engine.h"
 
 namespace tarnwick {
@@ -35,25 +36,20 @@ void FitBilevelLine(RawLine& line, std::int16_t& shift, std::uint32_t lineBytes)
 
 }  // namespace
 
-void EscEngine::NarrowToHighBytes(std::uint8_t* samples, std::uint64_t pixels) {
-    // 16-bit little-endian samples become their high bytes, in place from the front.
-    for (std::uint64_t i = 0; i < pixels; ++i) samples[i] = samples[2 * i + 1];
-}
-
 int EscEngine::SkipFlag() const { return skipLeading_ ? 1 : 0; }
 
 std::uint64_t EscEngine::RawBytesRead(const RawLine& line) const {
     const auto shift = static_cast<std::int16_t>(padPixels_);
     const std::uint64_t padded = PaddedPixels(line.count, shift);
     switch (pixelType_) {
-        case 0: return Positive(line.count);
-        case 2:
+        case TARNWICK_PIXEL_BILEVEL: return Positive(line.count);
+        case TARNWICK_PIXEL_GRAY8:
             return Record().reduceDepth ? padded : MirroredPixels(line.count, shift, SkipFlag());
-        case 4: return (padded + 1) / 2;  // in each of the three planes
-        case 5: return 3 * padded;
-        case 6: return 3 * ((padded + 1) / 2);
-        case 7: return 6 * padded;
-        case 8: return 2 * MirroredPixels(line.count, shift, SkipFlag());
+        case TARNWICK_PIXEL_COLOUR_CUBE: return (padded + 1) / 2;  // in each of the three planes
+        case TARNWICK_PIXEL_RGB24: return 3 * padded;
+        case TARNWICK_PIXEL_RGB12: return 3 * ((padded + 1) / 2);
+        case TARNWICK_PIXEL_RGB48: return 6 * padded;
+        case TARNWICK_PIXEL_GRAY16: return 2 * MirroredPixels(line.count, shift, SkipFlag());
         default: return 0;  // delivered without conversion
     }
 }
@@ -62,13 +58,13 @@ std::uint64_t EscEngine::OutputBytesWritten(const RawLine& line, std::int16_t sh
     const std::uint64_t count = Positive(line.count);
     const bool reduce = Record().reduceDepth != 0;
     switch (pixelType_) {
-        case 0: return count == 0 ? 0 : count + (shift > 0 ? (static_cast<std::uint64_t>(shift) + 7) / 8 : 0);
-        case 2:
-        case 4: return count;
-        case 5: return 3 * count;
-        case 6: return 2 * count;
-        case 7: return (reduce ? 3 : 6) * count;
-        case 8: return (reduce ? 1 : 2) * count;
+        case TARNWICK_PIXEL_BILEVEL: return count == 0 ? 0 : count + (shift > 0 ? (static_cast<std::uint64_t>(shift) + 7) / 8 : 0);
+        case TARNWICK_PIXEL_GRAY8:
+        case TARNWICK_PIXEL_COLOUR_CUBE: return count;
+        case TARNWICK_PIXEL_RGB24: return 3 * count;
+        case TARNWICK_PIXEL_RGB12: return 2 * count;
+        case TARNWICK_PIXEL_RGB48: return (reduce ? 3 : 6) * count;
+        case TARNWICK_PIXEL_GRAY16: return (reduce ? 1 : 2) * count;
         default: return 0;
     }
 }
@@ -76,31 +72,30 @@ std::uint64_t EscEngine::OutputBytesWritten(const RawLine& line, std::int16_t sh
 int EscEngine::ConvertLine(RawLine& line, std::uint8_t* destination) {
     const ScannerRecord& record = Record();
     auto shift = static_cast<std::int16_t>(padPixels_);
-    if (pixelType_ == 0) FitBilevelLine(line, shift, outBytesPerLine_);
+    if (pixelType_ == TARNWICK_PIXEL_BILEVEL) FitBilevelLine(line, shift, outBytesPerLine_);
     // A geometry changed since InitAcquire (automatic focus re-reads the record) must not
     // write past the caller's line or read past the gathered planes.
     if (OutputBytesWritten(line, shift) > outBytesPerLine_) return 0;
-    if (pixelType_ == 4 && RawBytesRead(line) > planeBytes_) return 0;
+    if (pixelType_ == TARNWICK_PIXEL_COLOUR_CUBE && RawBytesRead(line) > planeBytes_) return 0;
 
-    const int swap = acquireMode_ != 1 ? 1 : 0;
+    const int swap = LayoutSwapsComponents(acquireMode_) ? 1 : 0;
     const int reduce = record.reduceDepth ? 1 : 0;
     switch (pixelType_) {
-        case 0: CopyLineBilevel(line, destination, shift, record.invertBilevel); break;
-        case 2:
+        case TARNWICK_PIXEL_BILEVEL: CopyLineBilevel(line, destination, shift, record.invertBilevel); break;
+        case TARNWICK_PIXEL_GRAY8:
             if (reduce) {
                 MapLineGray8(line, destination, shift);
             } else {
                 CopyLineGray8(line, destination, shift, SkipFlag());
             }
             break;
-        case 4: MapLineColorCube(line, destination, swap, shift); break;
-        case 5: CopyLineRgb24(line, destination, swap, shift); break;
-        case 6: UnpackLine12(line, destination, shift); break;
-        case 7: CopyLineRgb48(line, destination, swap, shift, reduce); break;
-        case 8:
-            // With reduceDepth the samples were narrowed to 8 bits when the line was fetched.
+        case TARNWICK_PIXEL_COLOUR_CUBE: MapLineColorCube(line, destination, swap, shift); break;
+        case TARNWICK_PIXEL_RGB24: CopyLineRgb24(line, destination, swap, shift); break;
+        case TARNWICK_PIXEL_RGB12: UnpackLine12(line, destination, shift); break;
+        case TARNWICK_PIXEL_RGB48: CopyLineRgb48(line, destination, swap, shift, reduce); break;
+        case TARNWICK_PIXEL_GRAY16:
             if (reduce) {
-                CopyLineGray8(line, destination, shift, SkipFlag());
+                CopyLineGray16To8(line, destination, shift, SkipFlag());
             } else {
                 CopyLineGray16(line, destination, shift, SkipFlag());
             }

@@ -1,29 +1,14 @@
 // The pixel format of a page and the ESC setting commands sent before it is scanned.
-#include "../channel/control_bytes.h"
-#include "../channel/shared_tables.h"
+#include "channel/control_bytes.h"
+#include "engine/pixel_format.h"
+#include "engine/shared_tables.h"
 #include "esc_engine.h"
-#include "esc_errors.h"
 #include "window.h"
 
 namespace tarnwick {
 
 namespace {
 
-struct PixelFormat {
-    std::uint8_t colourCode;
-    std::uint8_t bitDepth;
-    std::uint32_t bytesPerPixel;
-    std::uint32_t pixelsPerByte;
-};
-
-// Pixel types 0-6, then 7 and 8 each with reduceDepth set and clear.
-constexpr PixelFormat kFormats[] = {
-    {0x00, 1, 1, 8},  {0x00, 4, 1, 2},  {0x00, 8, 1, 1},  {0x02, 1, 1, 2},
-    {0x02, 3, 1, 1},  {0x13, 8, 3, 1},  {0x13, 4, 2, 1},  {0x13, 8, 3, 1},
-    {0x13, 16, 6, 1}, {0x00, 8, 1, 1},  {0x00, 16, 2, 1},
-};
-
-constexpr std::uint32_t kHighestPixelType = 8;
 constexpr std::uint8_t kLineSequenceColour = 0x02;
 constexpr std::uint8_t kColourOne = 0x01;
 constexpr std::uint8_t kHalftoneThree = 0x03;
@@ -35,37 +20,22 @@ constexpr std::uint32_t kMaxWindowWidthLevel1 = 4096;
 constexpr std::uint32_t kMaxWindowWidthLevel8 = 0x7FF0;
 constexpr std::uint32_t kMax16 = 0xFFFF;
 
-bool IsDeepType(std::int32_t pixelType) { return pixelType == 7 || pixelType == 8; }
-
-std::uint8_t DropoutColour(std::uint16_t channel) {
-    switch (channel) {
-        case 1: return 0x10;
-        case 2: return 0x20;
-        case 3: return 0x30;
-        default: return 0x00;
-    }
-}
-
 }  // namespace
 
 void EscEngine::SelectFormat() {
     const ScannerRecord& record = Record();
-    const std::uint32_t type = record.pixelType;
-    if (type > kHighestPixelType) return;  // the previous format stays
-    std::uint32_t row = type;
-    if (type == 7) row = record.reduceDepth ? 7 : 8;
-    if (type == 8) row = record.reduceDepth ? 9 : 10;
-    const PixelFormat& format = kFormats[row];
-    pixelType_ = static_cast<std::int32_t>(type);
-    colourCode_ = format.colourCode;
-    bitDepth_ = format.bitDepth;
-    bytesPerPixel_ = format.bytesPerPixel;
-    pixelsPerByte_ = format.pixelsPerByte;
+    const PixelFormat* format = PixelFormatFor(record.pixelType, record.reduceDepth != 0);
+    if (format == nullptr) return;  // the previous format stays
+    pixelType_ = static_cast<std::int32_t>(record.pixelType);
+    colourCode_ = format->colourCode;
+    bitDepth_ = format->bitDepth;
+    bytesPerPixel_ = format->bytesPerPixel;
+    pixelsPerByte_ = format->pixelsPerByte;
 }
 
 EscEngine::SettingsResult EscEngine::SendSettings() {
     const ScannerRecord& record = Record();
-    if (!RequestStatus()) return SettingsResult{0, esc_error::kNone};
+    if (!RequestStatus()) return SettingsResult{0, TARNWICK_ERROR_NONE};
     // Two kinds of setting. Those that shape the data stream or pick its source (option area,
     // colour, depth, resolution, zoom, window) must be taken: refused, the scanner would send
     // something other than what the block reader expects. The image-quality settings are sent
@@ -73,7 +43,7 @@ EscEngine::SettingsResult EscEngine::SendSettings() {
     // and still scan the page.
     int streamTaken = 1;
     if (optionPresent_) streamTaken &= SendEscByte('e', record.areaSelect);
-    if (commandLevel_ >= 6 && doubledResolution_ != 2) SendEscByte('N', record.filmByte);
+    if (commandLevel_ >= 6 && !doubledResolution_) SendEscByte('N', record.filmByte);
 
     std::uint8_t colour = colourCode_;
     if (record.dropoutMode) {
@@ -82,13 +52,13 @@ EscEngine::SettingsResult EscEngine::SendSettings() {
         colour = kColourOne;
     }
     streamTaken &= SendEscByte('C', colour);
-    streamTaken &= SendEscByte('D', IsDeepType(pixelType_) ? deepSampleBits_ : bitDepth_);
+    streamTaken &= SendEscByte('D', IsDeepType(static_cast<std::uint32_t>(pixelType_)) ? kDeepSampleBits : bitDepth_);
     SendHalftone();
     SendTone();
     SendColourCorrection();
     if (commandLevel_ >= 3) SendEscByte('K', record.mirror ? 1 : 0);
     if (commandLevel_ >= 2) {
-        SendEscByte('Q', static_cast<std::uint32_t>(record.sharpness / 500));
+        SendEscByte('Q', SharpnessSetting(record));
         SendEscByte('g', record.commandGByte);
     }
     const std::uint16_t resolution[2] = {record.resolution, record.resolution};
@@ -102,8 +72,8 @@ EscEngine::SettingsResult EscEngine::SendSettings() {
 }
 
 int EscEngine::RequestStatus() {
-    if (!SendCommand('F', nullptr, 0)) return 0;
-    if (!channel_->Read(replyBuffer_, kReplyHeaderSize)) return 0;
+    if (!SendCommand('F')) return 0;
+    if (!Read(replyBuffer_, kReplyHeaderSize)) return 0;
     return replyBuffer_[0] == kStx ? 1 : 0;
 }
 
@@ -140,7 +110,7 @@ void EscEngine::SendTone() {
         }
     }
     SendEscByte('Z', GammaCode(record.gammaX100));
-    SendEscByte('L', static_cast<std::uint32_t>(record.brightness / 333));
+    SendEscByte('L', BrightnessSetting(record));
 }
 
 void EscEngine::SendColourCorrection() {
@@ -164,22 +134,22 @@ EscEngine::SettingsResult EscEngine::SendWindow() {
     const ScannerRecord& record = Record();
     WindowRequest request{};
     request.widest = WidestWindow(SelectedArea().width, TopResolution(), record.resolution, record.zoomPercent,
-                                  doubledResolution_ == 2);
+                                  doubledResolution_);
     request.left = xOffset_;
     request.width = imageWidth_;
     request.scannerMirrors = commandLevel_ >= 3 && record.mirror != 0;
     request.mirrorRequested = record.mirror != 0;
     request.mirrorCorrectionOff = record.commandGByte == 1;
     const WindowPlacement placement = PlaceWindow(request);
-    padPixels_ = static_cast<std::uint16_t>(placement.padPixels);
+    padPixels_ = static_cast<std::int16_t>(placement.padPixels);
     skipLeading_ = placement.skipLeading;
 
     std::uint32_t width = placement.width;
     bool cut = false;
     if (commandLevel_ == 8) {
         // Not sent at all: the error says why.
-        if (placement.x > kMax16 || yOffset_ > kMax16) return SettingsResult{1, esc_error::kWindowOrigin};
-        if (width > kMaxWindowWidthLevel8 || imageHeight_ > kMax16) return SettingsResult{1, esc_error::kWindowSize};
+        if (placement.x > kMax16 || yOffset_ > kMax16) return SettingsResult{1, TARNWICK_ERROR_WINDOW_ORIGIN};
+        if (width > kMaxWindowWidthLevel8 || imageHeight_ > kMax16) return SettingsResult{1, TARNWICK_ERROR_WINDOW_SIZE};
     } else {
         if (width > kMaxWindowWidth) {
             width = kMaxWindowWidth;
@@ -194,7 +164,7 @@ EscEngine::SettingsResult EscEngine::SendWindow() {
     const std::uint16_t window[4] = {static_cast<std::uint16_t>(placement.x), static_cast<std::uint16_t>(yOffset_),
                                      static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(imageHeight_)};
     const int taken = SendEscWords('A', window, 4);
-    return SettingsResult{taken, cut ? esc_error::kWindowCut : esc_error::kNone};
+    return SettingsResult{taken, cut ? TARNWICK_ERROR_WINDOW_CUT : TARNWICK_ERROR_NONE};
 }
 
 int EscEngine::SendEscWords(std::uint8_t letter, const std::uint16_t* words, std::uint32_t count) {

@@ -1,6 +1,6 @@
 #include "window.h"
 
-#include "../lines/line_routines.h"
+#include "lines/line_routines.h"
 
 namespace tarnwick {
 

@@ -2,11 +2,13 @@
 // the data blocks with their ACK or CAN, and the lines cut from them.
 #include <algorithm>
 
-#include "../channel/control_bytes.h"
-#include "../platform/platform.h"
-#include "error_codes.h"
+#include "channel/control_bytes.h"
+#include "engine/layout.h"
+#include "engine/page_progress.h"
+#include "engine/pixel_format.h"
+#include "engine/shared_tables.h"
 #include "fs_engine.h"
-#include "fs_lines.h"
+#include "platform/platform.h"
 #include "window.h"
 
 namespace tarnwick {
@@ -24,34 +26,27 @@ constexpr std::uint32_t kBlockSlack = 16;   // allocated beyond the usable block
 constexpr std::uint32_t kWidestAlignment = 15;
 constexpr std::uint32_t kProgressEvery = 5;
 constexpr std::uint32_t kMostLinesPerCall = 0xFFFF;
-constexpr std::uint32_t kAskForStandardBuffer = 3;  // AcquireInfo status on a page's first call
-constexpr std::uint32_t kAccepted = 1;
-constexpr std::uint32_t kRefused = 2;
-constexpr std::uint32_t kUnroundedLayout = 4;
-
-bool TopDown(std::uint32_t mode) { return mode == 1 || mode == 3; }
 
 }  // namespace
 
 int FsEngine::InitAcquire(std::uint32_t mode, PMProgressCallback callback, AcquireInfo* info) {
     const ScannerRecord& record = Record();
-    pageReady_ = 0;
+    pageReady_ = false;
     imageWidth_ = record.imageWidth;
     imageHeight_ = record.imageHeight;
     acquireMode_ = mode;
-    swapOrder_ = mode == 1 ? 0 : 1;
+    swapOrder_ = LayoutSwapsComponents(mode);
     if (!SetupFormat()) {
         // A pixel type without a format of this engine: no line size to work with.
-        lastError_ = fs::kDeviceError;
-        info->status = kRefused;
+        lastError_ = TARNWICK_ERROR_DEVICE;
+        info->status = TARNWICK_ACQUIRE_FAILED;
         return 0;
     }
-    std::uint64_t lineBytes = (static_cast<std::uint64_t>(imageWidth_) + pixelsPerByte_ - 1) / pixelsPerByte_ *
-                              bytesPerPixel_;
-    if (mode != kUnroundedLayout) lineBytes = (lineBytes + 3) & ~std::uint64_t{3};
+    std::uint64_t lineBytes = PackedLineBytes(imageWidth_, pixelsPerByte_, bytesPerPixel_);
+    if (mode != TARNWICK_LAYOUT_BOTTOM_UP_UNROUNDED) lineBytes = RoundedLineBytes(lineBytes);
     if (lineBytes == 0) {
-        lastError_ = fs::kEmptyLine;
-        info->status = kRefused;
+        lastError_ = TARNWICK_ERROR_EMPTY_LINE;
+        info->status = TARNWICK_ACQUIRE_FAILED;
         return 0;
     }
     outBytesPerLine_ = static_cast<std::uint32_t>(lineBytes);
@@ -59,70 +54,64 @@ int FsEngine::InitAcquire(std::uint32_t mode, PMProgressCallback callback, Acqui
     blocksRead_ = 0;
     blockLines_ = 0;
     blockLine_ = 0;
-    abortRequested_ = 0;
-    endOfData_ = 0;
-    transferStarted_ = 0;
-    info->bytesPerLine = outBytesPerLine_;
-    info->pixelsPerLine = imageWidth_;
-    info->imageLines = imageHeight_;
-    info->status = kAccepted;
+    abortRequested_ = false;
+    transfer_ = Transfer::NotStarted;
+    FillAcquireInfo(*info, outBytesPerLine_, imageWidth_, imageHeight_);
     progressCallback_ = callback;
     if (imageWidth_ > fs::kMaxScanWidth) {
-        info->status = kRefused;
-        lastError_ = fs::kWindowTooWide;
+        info->status = TARNWICK_ACQUIRE_FAILED;
+        lastError_ = TARNWICK_ERROR_WINDOW_SIZE;
     } else if (lineBytes > kStandardBlockSize) {
-        info->status = kRefused;
-        lastError_ = fs::kLineTooLong;
+        info->status = TARNWICK_ACQUIRE_FAILED;
+        lastError_ = TARNWICK_ERROR_WINDOW_CUT;
     } else {
-        pageReady_ = 1;
+        pageReady_ = true;
     }
     return 0;
 }
 
 int FsEngine::AcquireImage(void* buffer, std::uint32_t length, AcquireInfo* info) {
-    lastError_ = fs::kNoError;
+    lastError_ = TARNWICK_ERROR_NONE;
     if (!pageReady_) {
         // No accepted InitAcquire for this page: there is no line size to fill the buffer with.
-        lastError_ = fs::kEmptyLine;
-        info->status = kRefused;
+        lastError_ = TARNWICK_ERROR_EMPTY_LINE;
+        info->status = TARNWICK_ACQUIRE_FAILED;
         return 0;
     }
     const std::uint32_t lines = std::min(length / outBytesPerLine_, kMostLinesPerCall);
     if (lines == 0) {
         // The code a caller gets for a buffer shorter than a line, from either engine.
-        lastError_ = fs::kEmptyLine;
-        info->status = kRefused;
+        lastError_ = TARNWICK_ERROR_EMPTY_LINE;
+        info->status = TARNWICK_ACQUIRE_FAILED;
         return 0;
     }
-    if (!transferStarted_) {
-        if (!PrepareBlockBuffer(length, info->status == kAskForStandardBuffer)) {
-            info->status = kRefused;
+    if (transfer_ == Transfer::NotStarted) {
+        if (!PrepareBlockBuffer(length, info->status == TARNWICK_ACQUIRE_LARGE_BUFFER)) {
+            info->status = TARNWICK_ACQUIRE_FAILED;
             return 0;
         }
         if (!SendScanSettings()) {
-            lastError_ = fs::kDeviceError;
-            info->status = kRefused;
+            lastError_ = TARNWICK_ERROR_DEVICE;
+            info->status = TARNWICK_ACQUIRE_FAILED;
             return 0;
         }
         if (!StartScan()) {
             const int code = GetOptionStatus(nullptr, Record().optionKind);
-            lastError_ = code != fs::kNoError ? code : fs::kDeviceError;
-            info->status = kRefused;
+            lastError_ = code != TARNWICK_ERROR_NONE ? code : TARNWICK_ERROR_DEVICE;
+            info->status = TARNWICK_ACQUIRE_FAILED;
             return 0;
         }
-        transferStarted_ = 1;
+        transfer_ = Transfer::Receiving;
     }
 
     const std::uint32_t count = std::min(lines, imageHeight_ - linesDone_);
     info->linesDelivered = count;
     auto* destination = static_cast<std::uint8_t*>(buffer);
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (progressCallback_ != nullptr && i % kProgressEvery == 0) {
-            progressCallback_(PercentRatio(linesDone_, imageHeight_));
-        }
-        const std::uint32_t slot = TopDown(acquireMode_) ? i : count - 1 - i;
+        ReportLineProgress(progressCallback_, kProgressEvery, i, linesDone_, imageHeight_);
+        const std::uint32_t slot = LayoutIsTopDown(acquireMode_) ? i : count - 1 - i;
         if (!NextRawLine()) {
-            info->status = kRefused;
+            info->status = TARNWICK_ACQUIRE_FAILED;
             return 0;
         }
         ConvertLine(destination + static_cast<std::size_t>(slot) * outBytesPerLine_);
@@ -134,15 +123,15 @@ int FsEngine::AcquireImage(void* buffer, std::uint32_t length, AcquireInfo* info
     if (complete && TransferHoldsMoreLines()) {
         // The scanner sent more than the page: the rest is cancelled so the next page starts clean.
         DrainTransfer();
-        lastError_ = fs::kTransferFailed;
+        lastError_ = TARNWICK_ERROR_TRANSFER;
     }
     if (complete && progressCallback_ != nullptr) progressCallback_(100);
-    info->status = kAccepted;
+    info->status = TARNWICK_ACQUIRE_OK;
     return 0;
 }
 
 int FsEngine::AbortScan() {
-    if (!transferStarted_) return 1;  // no scan under way: nothing to drain
+    if (transfer_ == Transfer::NotStarted) return 1;  // no scan under way: nothing to drain
     return DrainTransfer();
 }
 
@@ -171,15 +160,15 @@ void FsEngine::ReleaseBlockBuffer() {
 }
 
 int FsEngine::StartScan() {
-    if (!SendFsCommand('G', nullptr, 0)) return 0;
-    if (!channel_->Read(startReply_.data(), kStartReplySize)) return 0;
+    if (!SendFsCommand('G')) return 0;
+    if (!Read(startReply_.data(), kStartReplySize)) return 0;
     return startReply_[0] == kStx && (startReply_[1] & kStartRefused) == 0;
 }
 
 int FsEngine::NextRawLine() {
     while (blockLine_ == blockLines_) {
-        if (endOfData_) {
-            lastError_ = fs::kTransferFailed;  // the scanner's data ended before the page
+        if (transfer_ == Transfer::Ended) {
+            lastError_ = TARNWICK_ERROR_TRANSFER;  // the scanner's data ended before the page
             return 0;
         }
         if (!ReadBlock()) return 0;
@@ -187,7 +176,7 @@ int FsEngine::NextRawLine() {
     rawLine_.plane1 = blockBuffer_ + static_cast<std::size_t>(blockLine_) * rawBytesPerLine_;
     ++blockLine_;
     // A bi-level line counts bytes; never more than the delivered line holds.
-    rawLine_.count = static_cast<std::int32_t>(pixelType_ == 0 ? std::min(rawBytesPerLine_, outBytesPerLine_)
+    rawLine_.count = static_cast<std::int32_t>(pixelType_ == TARNWICK_PIXEL_BILEVEL ? std::min(rawBytesPerLine_, outBytesPerLine_)
                                                                : imageWidth_);
     return 1;
 }
@@ -195,24 +184,24 @@ int FsEngine::NextRawLine() {
 int FsEngine::ReadBlock() {
     const bool last = blocksRead_ >= LoadLe32(&startReply_[kFullBlocks]);
     const std::uint32_t bytes = LoadLe32(&startReply_[last ? kLastBlockBytes : kFullBlockBytes]);
-    if (bytes > blockBufferSize_ || !channel_->Read(blockBuffer_, bytes + 1)) {
-        lastError_ = fs::kTransferFailed;
+    if (bytes > blockBufferSize_ || !Read(blockBuffer_, bytes + 1)) {
+        lastError_ = TARNWICK_ERROR_TRANSFER;
         return 0;
     }
     if (blockBuffer_[bytes] & kBlockError) {
         const int code = GetOptionStatus(nullptr, Record().optionKind);
-        lastError_ = code == fs::kDeviceError ? fs::kTransferFailed : code;
+        lastError_ = code == TARNWICK_ERROR_DEVICE ? TARNWICK_ERROR_TRANSFER : code;
         return 0;
     }
     if (!last) {
         // CAN ends the transfer; the scanner acknowledges it.
         if (!SendControl(abortRequested_ ? kCan : kAck)) {
-            lastError_ = fs::kTransferFailed;
+            lastError_ = TARNWICK_ERROR_TRANSFER;
             return 0;
         }
-        if (abortRequested_) endOfData_ = 1;
+        if (abortRequested_) transfer_ = Transfer::Ended;
     } else {
-        endOfData_ = 1;  // the last block is not acknowledged
+        transfer_ = Transfer::Ended;  // the last block is not acknowledged
     }
     ++blocksRead_;
     blockLines_ = bytes / rawBytesPerLine_;
@@ -221,10 +210,10 @@ int FsEngine::ReadBlock() {
 }
 
 int FsEngine::DrainTransfer() {
-    abortRequested_ = 1;
+    abortRequested_ = true;
     // No line of a cancelled page is handed out any more, read before or now.
     blockLine_ = blockLines_;
-    while (!endOfData_) {
+    while (transfer_ != Transfer::Ended) {
         if (!ReadBlock()) return 0;
         blockLine_ = blockLines_;
     }
@@ -233,7 +222,7 @@ int FsEngine::DrainTransfer() {
 
 bool FsEngine::TransferHoldsMoreLines() const {
     if (blockLine_ != blockLines_) return true;
-    if (endOfData_) return false;
+    if (transfer_ == Transfer::Ended) return false;
     const bool fullBlocksLeft =
         blocksRead_ < LoadLe32(&startReply_[kFullBlocks]) && LoadLe32(&startReply_[kFullBlockBytes]) != 0;
     return fullBlocksLeft || LoadLe32(&startReply_[kLastBlockBytes]) != 0;
@@ -246,20 +235,20 @@ void FsEngine::ConvertLine(std::uint8_t* destination) const {
     const bool reduce = bitDepth_ == 8;
     // The scanner never sends pixels ahead of the window, so a shift always pads (skip 0).
     switch (pixelType_) {
-        case 0: CopyLineBilevel(rawLine_, destination, padPixels_, record.invertBilevel); break;
-        case 2:
+        case TARNWICK_PIXEL_BILEVEL: CopyLineBilevel(rawLine_, destination, padPixels_, record.invertBilevel); break;
+        case TARNWICK_PIXEL_GRAY8:
             if (record.reduceDepth) {
                 MapLineGray8(rawLine_, destination, padPixels_);
             } else {
                 CopyLineGray8(rawLine_, destination, padPixels_, 0);
             }
             break;
-        case 5: fs::CopyLineRgbPad(rawLine_, destination, padPixels_); break;
-        case 6: UnpackLine12(rawLine_, destination, padPixels_); break;
-        case 7: CopyLineRgb48(rawLine_, destination, swapOrder_, padPixels_, reduce ? 1 : 0); break;
-        case 8:
+        case TARNWICK_PIXEL_RGB24: CopyLineRgb24(rawLine_, destination, 0, padPixels_); break;
+        case TARNWICK_PIXEL_RGB12: UnpackLine12(rawLine_, destination, padPixels_); break;
+        case TARNWICK_PIXEL_RGB48: CopyLineRgb48(rawLine_, destination, swapOrder_ ? 1 : 0, padPixels_, reduce ? 1 : 0); break;
+        case TARNWICK_PIXEL_GRAY16:
             if (reduce) {
-                fs::ReduceLineGray16(rawLine_, destination, padPixels_);
+                CopyLineGray16To8(rawLine_, destination, padPixels_, 0);
             } else {
                 CopyLineGray16(rawLine_, destination, padPixels_, 0);
             }

@@ -3,9 +3,8 @@
 
 #include <cstring>
 
-#include "../channel/control_bytes.h"
-#include "../channel/port_library.h"
-#include "error_codes.h"
+#include "channel/control_bytes.h"
+#include "engine/shared_tables.h"
 
 namespace tarnwick {
 
@@ -21,13 +20,10 @@ constexpr std::uint32_t kIdAdfArea = 28;
 constexpr std::uint32_t kIdTpuArea = 36;
 constexpr std::uint32_t kIdAdfCapabilities = 44;
 constexpr std::uint32_t kIdModelName = 46;
-constexpr std::uint32_t kModelNameLength = 16;
 
 constexpr std::uint8_t kInstalled = 0x80;  // ExtendedStatus bytes 1 (ADF) and 2 (TPU)
 constexpr std::uint8_t kAdfFirstCapability = 0x20;
 constexpr std::uint8_t kAdfSecondCapability = 0x10;
-
-constexpr const char* kMoskardModels[] = {"SCANNER TQ-5800X", "SCANNER TQ-71200"};
 
 // The level number of the two level characters; 0 for a level this engine does not serve.
 std::uint32_t LevelNumber(char letter, char digit) {
@@ -43,11 +39,6 @@ std::uint32_t LevelNumber(char letter, char digit) {
     }
 }
 
-std::uint16_t LevelClass(std::uint32_t level) {
-    if (level == 1) return 4;
-    return level <= 4 ? 5 : 6;
-}
-
 }  // namespace
 
 FsEngine::FsEngine(DriverContext& context) : ScanEngine(context) {}
@@ -58,31 +49,31 @@ int FsEngine::Open() {
     if (opened_) return 1;
     ReleaseBlockBuffer();
     blockBufferSize_ = kStandardBlockSize;
-    transferStarted_ = 0;
-    pageReady_ = 0;
-    if (!Port().Open()) return 0;
+    transfer_ = Transfer::NotStarted;
+    pageReady_ = false;
+    if (!OpenPort()) return 0;
     if (!Identify()) return 0;  // the port stays open
-    opened_ = 1;
+    opened_ = true;
     return 1;
 }
 
 void FsEngine::Close() {
     if (!opened_) return;
-    opened_ = 0;
-    Port().Close();
+    opened_ = false;
+    ClosePort();
     ReleaseBlockBuffer();
     // Whatever page was under way is gone with the buffer.
-    transferStarted_ = 0;
-    pageReady_ = 0;
+    transfer_ = Transfer::NotStarted;
+    pageReady_ = false;
 }
 
 int FsEngine::Identify() {
     ScannerRecord& record = Record();
     if (!ResetScanner()) return 0;
-    if (!SendFsCommand('I', nullptr, 0)) return 0;
-    if (!channel_->Read(identity_.data(), kIdentitySize)) return 0;
+    if (!SendFsCommand('I')) return 0;
+    if (!Read(identity_.data(), kIdentitySize)) return 0;
 
-    record.engineKind = 3;
+    record.engineKind = TARNWICK_ENGINE_FS;
     record.lowResolution = static_cast<std::uint16_t>(2 * LoadLe16(&identity_[kIdLowResolution]));
     record.highResolution = LoadLe16(&identity_[kIdBasicResolution]);
     record.resolutionHalf = static_cast<std::uint16_t>(LoadLe16(&identity_[kIdResolutionHalf]) >> 1);
@@ -93,13 +84,13 @@ int FsEngine::Identify() {
     record.commandLevel = level;
     // Every area size is divided by the basic resolution: a scanner reporting none is not served.
     if (level == 0 || BasicResolution() == 0) {
-        lastError_ = fs::kUnsupportedScanner;
+        lastError_ = TARNWICK_ERROR_UNSUPPORTED_LEVEL;
         return 0;
     }
 
     if (level > 1) {
         if (!RequestStatus(status_.data())) {
-            lastError_ = fs::kStatusRequestFailed;
+            lastError_ = TARNWICK_ERROR_STATUS_REQUEST;
             return 0;
         }
         record.optionKind = TARNWICK_OPTION_NONE;
@@ -116,7 +107,7 @@ int FsEngine::Identify() {
     // A level-1 scanner is not asked for its status: its option unit is the caller's.
     TakeAreas(record.optionKind);
 
-    if (!CheckModel(record.modelCode)) std::memcpy(record.modelCode, "VARDO  ", 8);
+    if (!CheckModel(record.modelCode)) std::memcpy(record.modelCode, kPlainCodeName, sizeof kPlainCodeName);
     record.areaSelect = 0;
     record.halftoneCount = HalftoneCount();
     const std::uint32_t basic = BasicResolution();
@@ -128,10 +119,7 @@ int FsEngine::Identify() {
         record.optionWidth = areas_[1].width * 100 / basic;
         record.optionHeight = areas_[1].height * 100 / basic;
     }
-    record.fixedValueA = 1;
-    record.fixedValueB = 50;
-    record.fixedValueC = 200;
-    record.levelClass = LevelClass(level);
+    WriteFixedRecordValues(record, level);
     return 1;
 }
 
@@ -158,23 +146,14 @@ int FsEngine::CheckModel(char* target) {
     }
     if (length != 0) std::memset(name + length, ' ', kModelNameLength - length);
     std::memcpy(Record().modelName, name, sizeof name);
-    for (const char* model : kMoskardModels) {
-        if (std::strcmp(name, model) == 0) {
-            std::memcpy(target, "MOSKARD", 8);
-            return 1;
-        }
-    }
-    return 0;
-}
-
-int FsEngine::SendFsCommand(std::uint8_t letter, const void* data, std::uint32_t length) {
-    if (letter == 'G') MarkScanStarted();
-    return channel_->FsCommand(letter, data, length);
+    if (!IsDoubledModel(name, true)) return 0;
+    std::memcpy(target, kDoubledCodeName, sizeof kDoubledCodeName);
+    return 1;
 }
 
 int FsEngine::RequestStatus(std::uint8_t* buffer) {
-    if (!SendFsCommand('F', nullptr, 0)) return 0;
-    return channel_->Read(buffer, kStatusSize);
+    if (!SendFsCommand('F')) return 0;
+    return Read(buffer, kStatusSize);
 }
 
 std::uint32_t FsEngine::BasicResolution() const { return LoadLe32(&identity_[kIdBasicResolution]); }

@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "../channel/scan_engine.h"
-#include "../lines/line_routines.h"
+#include "engine/scan_engine.h"
+#include "lines/line_routines.h"
 
 namespace tarnwick {
 
@@ -30,7 +30,6 @@ public:
     static constexpr std::uint32_t kStatusSize = 16;
     static constexpr std::uint32_t kParamBlockSize = 64;
     static constexpr std::uint32_t kStartReplySize = 14;
-    static constexpr std::uint32_t kStandardBlockSize = 65280;
 
 private:
     // Pixels at the scanner's basic resolution.
@@ -43,7 +42,6 @@ private:
     int Identify();
     void TakeAreas(std::uint32_t optionKind);
     int CheckModel(char* target);
-    int SendFsCommand(std::uint8_t letter, const void* data, std::uint32_t length);
     int RequestStatus(std::uint8_t* buffer);
     std::uint32_t BasicResolution() const;
 
@@ -71,19 +69,21 @@ private:
     std::uint8_t Focus(bool automatic, std::uint8_t value);
     std::uint8_t MeasureFocus();
 
-    int opened_ = 0;
-    int abortRequested_ = 0;
-    int endOfData_ = 0;
-    int transferStarted_ = 0;
+    // The block transfer of the page: not started (no FS 'G' yet), receiving blocks, or ended
+    // (the last block read, or the transfer cancelled).
+    enum class Transfer { NotStarted, Receiving, Ended };
+
+    bool opened_ = false;
+    bool abortRequested_ = false;  // blocks are answered with CAN
+    Transfer transfer_ = Transfer::NotStarted;
     std::uint8_t* blockBuffer_ = nullptr;   // blockBufferSize_ + 16 bytes from the process heap
     std::uint32_t blockBufferSize_ = 0;
-    const std::uint8_t deepSampleBits_ = 12;  // depth asked for pixel types 7 and 8
     std::array<std::uint8_t, kIdentitySize> identity_{};
     std::array<std::uint8_t, kStatusSize> status_{};
     std::array<std::uint8_t, kParamBlockSize> params_{};  // kept between pages
     std::array<std::uint8_t, kStartReplySize> startReply_{};
     std::uint32_t acquireMode_ = 0;
-    int swapOrder_ = 0;
+    bool swapOrder_ = false;
     int pixelType_ = 0;
     RawLine rawLine_{};
     std::uint8_t bitDepth_ = 0;
@@ -105,7 +105,7 @@ private:
     PMProgressCallback progressCallback_ = nullptr;
     std::array<Area, 3> areas_{};  // main area, then the option unit's twice
     int lastError_ = 0;
-    int pageReady_ = 0;  // an accepted InitAcquire whose geometry nothing has replaced since
+    bool pageReady_ = false;  // an accepted InitAcquire whose geometry nothing has replaced since
 };
 
 }  // namespace tarnwick

@@ -1,7 +1,6 @@
 // Option unit switching, status codes, the last error and the detected paper size.
 #include <array>
 
-#include "error_codes.h"
 #include "fs_engine.h"
 #include "option_control.h"
 
@@ -66,36 +65,35 @@ int FsEngine::EnableOption(std::uint32_t value) {
 }
 
 int FsEngine::GetOptionStatus(std::uint8_t* statusByte, std::uint32_t which) {
-    lastError_ = fs::kNoError;
-    if (!RequestStatus(status_.data())) return fs::kStatusRequestFailed;
+    lastError_ = TARNWICK_ERROR_NONE;
+    if (!RequestStatus(status_.data())) return TARNWICK_ERROR_STATUS_REQUEST;
     if (statusByte != nullptr) *statusByte = status_[0];
-    if (status_[0] & kNotReadyBit) return fs::kNotReady;
+    if (status_[0] & kNotReadyBit) return TARNWICK_ERROR_NOT_READY;
     if (which == TARNWICK_OPTION_ADF && (status_[1] & kUnitErrorBit)) {
-        if (status_[1] & kDetail02) return fs::kOptionErrorDetail02;
-        if (status_[1] & kDetail04) return fs::kAdfErrorDetail04;
-        if (status_[1] & kDetail08) return fs::kAdfErrorDetail08;
+        if (status_[1] & kDetail02) return TARNWICK_ERROR_OPTION_DETAIL_02;
+        if (status_[1] & kDetail04) return TARNWICK_ERROR_OPTION_DETAIL_04;
+        if (status_[1] & kDetail08) return TARNWICK_ERROR_OPTION_DETAIL_08;
     }
-    if (which == TARNWICK_OPTION_TPU && Has(status_[2], kUnitErrorBit | kDetail02)) return fs::kOptionErrorDetail02;
-    return status_[0] & kDeviceErrorBit ? fs::kDeviceError : fs::kNoError;
+    if (which == TARNWICK_OPTION_TPU && Has(status_[2], kUnitErrorBit | kDetail02)) return TARNWICK_ERROR_OPTION_DETAIL_02;
+    return status_[0] & kDeviceErrorBit ? TARNWICK_ERROR_DEVICE : TARNWICK_ERROR_NONE;
 }
 
 int FsEngine::GetScanError() {
-    const int pending = channel_->TakeError();
-    return pending != 0 ? pending : lastError_;
+    return lastError_;
 }
 
 int FsEngine::GetScanPaperSize(std::uint32_t which, std::uint32_t* width, std::uint32_t* height) {
-    if (!RequestStatus(status_.data())) return fs::kStatusRequestFailed;
+    if (!RequestStatus(status_.data())) return TARNWICK_ERROR_STATUS_REQUEST;
     PaperSize size = kUnknownPaper;
     switch (which) {
         case TARNWICK_OPTION_ADF: size = PaperSizeFor(status_[5], status_[6]); break;
         case TARNWICK_OPTION_NONE: size = PaperSizeFor(status_[7], status_[8]); break;
-        case TARNWICK_OPTION_TPU: return fs::kNoError;  // nothing to detect on film
+        case TARNWICK_OPTION_TPU: return TARNWICK_ERROR_NONE;  // nothing to detect on film
         default: break;
     }
     *width = size.width;
     *height = size.height;
-    return fs::kNoError;
+    return TARNWICK_ERROR_NONE;
 }
 
 }  // namespace tarnwick

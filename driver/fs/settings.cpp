@@ -1,7 +1,8 @@
 // The data format of a page and the settings sent before it: tone curves, colour matrix and
 // the 64-byte parameter block after FS 'W'.
-#include "../channel/control_bytes.h"
-#include "../channel/shared_tables.h"
+#include "channel/control_bytes.h"
+#include "engine/pixel_format.h"
+#include "engine/shared_tables.h"
 #include "fs_engine.h"
 #include "option_control.h"
 #include "window.h"
@@ -9,25 +10,6 @@
 namespace tarnwick {
 
 namespace {
-
-struct PixelFormat {
-    std::uint8_t bitDepth;
-    std::uint8_t colourCode;  // pixel type 5 with swapped order sends 0x23 instead
-    std::uint32_t bytesPerPixel;
-    std::uint32_t pixelsPerByte;
-    // What the scanner sends per pixel for the depth asked: 12- and 16-bit samples arrive as
-    // two bytes each, whatever the delivered depth.
-    std::uint32_t rawBitsPerPixel;
-};
-
-constexpr PixelFormat kBilevel{1, 0x00, 1, 8, 1};
-constexpr PixelFormat kGray8{8, 0x00, 1, 1, 8};
-constexpr PixelFormat kRgb24{8, 0x13, 3, 1, 24};
-constexpr PixelFormat kRgb12{4, 0x13, 2, 1, 12};
-constexpr PixelFormat kRgbDeepTo24{8, 0x13, 3, 1, 48};
-constexpr PixelFormat kRgb48{16, 0x13, 6, 1, 48};
-constexpr PixelFormat kGrayDeepTo8{8, 0x00, 1, 1, 16};
-constexpr PixelFormat kGray16{16, 0x00, 2, 1, 16};
 
 // ScanParamBlock offsets.
 constexpr std::uint32_t kResolution = 0;
@@ -53,33 +35,16 @@ constexpr std::uint32_t kFilm = 37;
 
 constexpr std::uint32_t kMaxLinesPerBlock = 255;
 constexpr std::uint8_t kThresholdForHalftoneMode = 110;
-
-std::uint8_t DropoutColourCode(std::uint16_t channel) {
-    switch (channel) {
-        case 1: return 0x10;
-        case 2: return 0x20;
-        case 3: return 0x30;
-        default: return 0x00;
-    }
-}
+// Pixel type 5 with the components swapped asks the scanner for B, G, R.
+constexpr std::uint8_t kSwappedRgbColour = 0x23;
 
 }  // namespace
 
 bool FsEngine::SetupFormat() {
     const ScannerRecord& record = Record();
-    const bool reduce = record.reduceDepth != 0;
-    const PixelFormat* format = nullptr;
-    switch (record.pixelType) {
-        case 0: format = &kBilevel; break;
-        case 2: format = &kGray8; break;
-        case 5: format = &kRgb24; break;
-        case 6: format = &kRgb12; break;
-        case 7: format = reduce ? &kRgbDeepTo24 : &kRgb48; break;
-        case 8: format = reduce ? &kGrayDeepTo8 : &kGray16; break;
-        default: break;
-    }
+    const PixelFormat* format = PixelFormatFor(record.pixelType, record.reduceDepth != 0);
     pixelType_ = static_cast<int>(record.pixelType);
-    if (format == nullptr) {
+    if (format == nullptr || !format->onFs) {
         // No format: nothing of an earlier page's format may be used for this one.
         bitDepth_ = 0;
         colourCode_ = 0;
@@ -89,7 +54,7 @@ bool FsEngine::SetupFormat() {
         return false;
     }
     bitDepth_ = format->bitDepth;
-    colourCode_ = pixelType_ == 5 && swapOrder_ != 0 ? 0x23 : format->colourCode;
+    colourCode_ = pixelType_ == TARNWICK_PIXEL_RGB24 && swapOrder_ ? kSwappedRgbColour : format->colourCode;
     bytesPerPixel_ = format->bytesPerPixel;
     pixelsPerByte_ = format->pixelsPerByte;
     rawBitsPerPixel_ = format->rawBitsPerPixel;
@@ -97,7 +62,7 @@ bool FsEngine::SetupFormat() {
 }
 
 std::uint32_t FsEngine::DepthSent() const {
-    return pixelType_ == 7 || pixelType_ == 8 ? deepSampleBits_ : bitDepth_;
+    return IsDeepType(static_cast<std::uint32_t>(pixelType_)) ? kDeepSampleBits : bitDepth_;
 }
 
 std::uint32_t FsEngine::RawBytesFor(std::uint32_t pixels) const {
@@ -118,7 +83,7 @@ int FsEngine::SendScanSettings() {
     const auto option = static_cast<std::uint8_t>(fs::OptionControlValue(record, record.areaSelect));
     block[kOptionControl] = option;
     block[kFilm] = option != 0 ? record.filmByte : 0;
-    block[kColourCode] = record.dropoutMode ? DropoutColourCode(record.dropoutChannel) : colourCode_;
+    block[kColourCode] = record.dropoutMode ? DropoutColour(record.dropoutChannel) : colourCode_;
     block[kDepth] = static_cast<std::uint8_t>(DepthSent());
 
     const bool sFlag = record.commandSFlag != 0;
@@ -137,13 +102,11 @@ int FsEngine::SendScanSettings() {
 
     if (!SendToneAndColour()) return 0;
     block[kMirror] = record.mirror ? 1 : 0;
-    block[kSharpness] = static_cast<std::uint8_t>(record.sharpness / 500);
+    block[kSharpness] = SharpnessSetting(record);
     block[kCommandG] = static_cast<std::uint8_t>(record.commandGByte);
     if (!SetWindow()) return 0;
 
     if (!SendFsCommand('W', block, kParamBlockSize)) return 0;
-    if (!WaitAck()) return 0;
-    if (!channel_->Write(block, kParamBlockSize)) return 0;
     return WaitAck();
 }
 
@@ -162,7 +125,7 @@ int FsEngine::SendToneAndColour() {
         block[kGamma] = static_cast<std::uint8_t>(record.gammaForTables);
     } else {
         block[kGamma] = GammaCode(record.gammaX100);
-        block[kBrightness] = static_cast<std::uint8_t>(record.brightness / 333);
+        block[kBrightness] = BrightnessSetting(record);
     }
     if (record.dropoutMode) return 1;  // one channel: no colour correction
     if (record.downloadMatrix) {

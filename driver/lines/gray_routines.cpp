@@ -1,9 +1,11 @@
-// Bi-level and grey lines: copies with padding or skip, grey folding, 12-bit unpacking.
+// Bi-level and grey lines: copies with padding or skip, 16-bit samples narrowed to 8, grey
+// folding, 12-bit unpacking.
 #include <cstring>
 
 #include "line_routines.h"
 #include "line_span.h"
 #include "line_tables.h"
+#include "pixel_permute.h"
 
 namespace tarnwick {
 
@@ -43,6 +45,12 @@ void CopyLineGray8(const RawLine& line, std::uint8_t* out, std::int16_t shift, i
 void CopyLineGray16(const RawLine& line, std::uint8_t* out, std::int16_t shift, int skip) {
     DeliverLine(MirrorSpan(line.count, shift, skip), out, 2, [&](std::uint8_t* dst, std::size_t first, std::size_t n) {
         CopyWords16(dst, line.plane1 + 2 * first, static_cast<std::int32_t>(n));
+    });
+}
+
+void CopyLineGray16To8(const RawLine& line, std::uint8_t* out, std::int16_t shift, int skip) {
+    DeliverLine(MirrorSpan(line.count, shift, skip), out, 1, [&](std::uint8_t* dst, std::size_t first, std::size_t n) {
+        PermutePixels(PixelPermutation::HighBytes16, dst, line.plane1 + 2 * first, n);
     });
 }
 

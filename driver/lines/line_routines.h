@@ -6,7 +6,7 @@
 //                   of the last delivered pixel (count pixels in all);
 //   s > 0, skip 1:  the raw line holds count + s pixels; the first s are dropped;
 //   s = 0:          count pixels, delivered unchanged in number.
-// CopyLineGray8 and CopyLineGray16 also take s < 0 as padding of -s pixels. The other
+// CopyLineGray8, CopyLineGray16 and CopyLineGray16To8 also take s < 0 as padding of -s pixels. The other
 // routines have no use for a negative shift and treat it as 0. When the padding is not below
 // count, the raw line holds no pixel to repeat: count zero pixels are delivered and nothing is
 // read. A count below 1 writes nothing. CopyLineBilevel counts raw bytes and appends
@@ -33,6 +33,8 @@ void CopyLineRgb24(const RawLine& line, std::uint8_t* out, int swap, std::int16_
 void UnpackLine12(const RawLine& line, std::uint8_t* out, std::int16_t shift);
 void CopyLineRgb48(const RawLine& line, std::uint8_t* out, int swap, std::int16_t shift, int reduce);
 void CopyLineGray16(const RawLine& line, std::uint8_t* out, std::int16_t shift, int skip);
+// 16-bit little-endian grey samples delivered as their high bytes, one byte a pixel.
+void CopyLineGray16To8(const RawLine& line, std::uint8_t* out, std::int16_t shift, int skip);
 void CopyWords16(void* destination, const void* source, std::int32_t n);
 
 // (a * b + 50) / 100 in unsigned 32-bit arithmetic (the product wraps).

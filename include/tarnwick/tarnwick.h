@@ -43,6 +43,9 @@ enum {
     TARNWICK_ERROR_WINDOW_SIZE = 35         /* window wider than 32752 pixels, or too high */
 };
 
+/* What PMSetFocus returns when the focus could not be set or measured (and without an engine). */
+enum { TARNWICK_FOCUS_FAILED = -100 };
+
 /* Called with the percentage of lines transferred (0-100). */
 typedef int32_t(TARNWICK_CALL *PMProgressCallback)(uint32_t percent);
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "channel/port_library.h"
-#include "channel/scan_engine.h"
+#include "engine/scan_engine.h"
 #include "entry/driver_module.h"
 #include "esc/esc_engine.h"
 #include "fs/fs_engine.h"

@@ -39,7 +39,7 @@ std::string Text(const char (&field)[N]) {
 void PrintScannerInfo(const ScannerRecord& record, std::FILE* out) {
     std::fprintf(out, "%-18s %s\n", "model", Text(record.modelName).c_str());
     std::fprintf(out, "%-18s %s\n", "model code", Text(record.modelCode).c_str());
-    std::fprintf(out, "%-18s %s\n", "engine", record.engineKind == 3 ? "FS" : "ESC");
+    std::fprintf(out, "%-18s %s\n", "engine", record.engineKind == TARNWICK_ENGINE_FS ? "FS" : "ESC");
     std::fprintf(out, "%-18s %s (%u, class %u)\n", "command level", Text(record.levelString).c_str(),
                  record.commandLevel, record.levelClass);
     std::fprintf(out, "%-18s %u..%u dpi\n", "resolutions", record.lowResolution, record.highResolution);

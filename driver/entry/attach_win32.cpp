@@ -1,7 +1,7 @@
 // The DLL entry point: process attach builds the driver, detach tears it down.
 #include <windows.h>
 
-#include "../entry/driver_module.h"
+#include "driver_module.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
     if (module == nullptr) return FALSE;

@@ -1,5 +1,5 @@
 // Process attach and detach of the shared object: its load and unload.
-#include "../entry/driver_module.h"
+#include "driver_module.h"
 
 namespace {
 
