@@ -1,5 +1,6 @@
 // Pages: line sizes, block mode, layouts, colour order, progress, pixel formats.
 #include <array>
+#include <string>
 
 #include "page.h"
 
@@ -149,37 +150,59 @@ TEST_F(PageFlowTest, LinesAreDeliveredAcrossBlocksAndCalls) {
     EXPECT_EQ(AfterStart(), Acks(1));
 }
 
-TEST_F(PageFlowTest, LayoutChoosesTheRowOrder) {
-    const std::pair<std::uint32_t, bool> layouts[] = {{1, true}, {3, true}, {0, false}, {2, false}, {4, false}};
-    for (auto [layout, topDown] : layouts) {
-        SCOPED_TRACE(layout);
-        SetUp();
-        AcquireInfo info = Begin(ScannerSetup{}, 2, 16, 3, layout);
-        const Bytes lines = Pattern(3, 16);
-        Queue(LineBlock(kFinal, 16, 3, lines));
-        Bytes buffer;
-        ASSERT_EQ(Acquire(info, buffer, 3), 1);
-        for (std::size_t i = 0; i < 3; ++i) {
-            const std::size_t row = topDown ? i : 2 - i;
-            EXPECT_EQ(Slice(buffer, row * 16, 16), Slice(lines, i * 16, 16)) << "line " << i;
-        }
+struct RowOrderCase {
+    std::uint32_t layout;
+    bool topDown;
+};
+
+class RowOrderTest : public PageTest, public ::testing::WithParamInterface<RowOrderCase> {};
+
+TEST_P(RowOrderTest, LayoutChoosesTheRowOrder) {
+    const RowOrderCase& c = GetParam();
+    AcquireInfo info = Begin(ScannerSetup{}, TARNWICK_PIXEL_GRAY8, 16, 3, c.layout);
+    const Bytes lines = Pattern(3, 16);
+    Queue(LineBlock(kFinal, 16, 3, lines));
+    Bytes buffer;
+    ASSERT_EQ(Acquire(info, buffer, 3), 1);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::size_t row = c.topDown ? i : 2 - i;
+        EXPECT_EQ(Slice(buffer, row * 16, 16), Slice(lines, i * 16, 16)) << "line " << i;
     }
 }
 
-TEST_F(PageFlowTest, LayoutOneKeepsTheScannersColourOrder) {
-    const std::pair<std::uint32_t, bool> layouts[] = {{1, false}, {3, true}, {2, true}};
-    for (auto [layout, swapped] : layouts) {
-        SCOPED_TRACE(layout);
-        SetUp();
-        AcquireInfo info = Begin(ScannerSetup{}, 5, 8, 1, layout);
-        const Bytes line = Pattern(1, 24);
-        Queue(LineBlock(kFinal, 24, 1, line));
-        Bytes buffer;
-        ASSERT_EQ(Acquire(info, buffer, 1), 1);
-        const Bytes first = swapped ? Bytes{line[2], line[1], line[0]} : Slice(line, 0, 3);
-        EXPECT_EQ(Slice(buffer, 0, 3), first);
-    }
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, RowOrderTest,
+    ::testing::Values(RowOrderCase{.layout = TARNWICK_LAYOUT_TOP_DOWN_RGB, .topDown = true},
+                      RowOrderCase{.layout = TARNWICK_LAYOUT_TOP_DOWN, .topDown = true},
+                      RowOrderCase{.layout = 0, .topDown = false},
+                      RowOrderCase{.layout = TARNWICK_LAYOUT_BOTTOM_UP, .topDown = false},
+                      RowOrderCase{.layout = TARNWICK_LAYOUT_BOTTOM_UP_UNROUNDED, .topDown = false}),
+    [](const auto& info) { return "Layout" + std::to_string(info.param.layout); });
+
+struct ColourOrderCase {
+    std::uint32_t layout;
+    bool swapped;  // B,G,R instead of the scanner's R,G,B
+};
+
+class ColourOrderTest : public PageTest, public ::testing::WithParamInterface<ColourOrderCase> {};
+
+TEST_P(ColourOrderTest, LayoutOneKeepsTheScannersColourOrder) {
+    const ColourOrderCase& c = GetParam();
+    AcquireInfo info = Begin(ScannerSetup{}, TARNWICK_PIXEL_RGB24, 8, 1, c.layout);
+    const Bytes line = Pattern(1, 24);
+    Queue(LineBlock(kFinal, 24, 1, line));
+    Bytes buffer;
+    ASSERT_EQ(Acquire(info, buffer, 1), 1);
+    const Bytes first = c.swapped ? Bytes{line[2], line[1], line[0]} : Slice(line, 0, 3);
+    EXPECT_EQ(Slice(buffer, 0, 3), first);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ColourOrderTest,
+    ::testing::Values(ColourOrderCase{.layout = TARNWICK_LAYOUT_TOP_DOWN_RGB, .swapped = false},
+                      ColourOrderCase{.layout = TARNWICK_LAYOUT_TOP_DOWN, .swapped = true},
+                      ColourOrderCase{.layout = TARNWICK_LAYOUT_BOTTOM_UP, .swapped = true}),
+    [](const auto& info) { return "Layout" + std::to_string(info.param.layout); });
 
 // ---- progress ------------------------------------------------------------------------------
 
@@ -322,24 +345,35 @@ TEST_F(PageFlowTest, UnconvertedTypesLeaveTheRowsAsTheyAre) {
 
 // ---- transfer buffer sizing ----------------------------------------------------------------
 
-TEST_F(PageFlowTest, TransferBufferFollowsTheCallersRequest) {
-    struct Case {
-        std::uint32_t status;
-        std::uint32_t length;
-        std::uint32_t size;
-    };
-    const Case cases[] = {{3, 16, 65280}, {1, 16, 26}, {1, 48, 58}, {1, 70000, 65280}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.length);
-        SetUp();
-        AcquireInfo info = Begin(ScannerSetup{}, 2, 16, 1);
-        Queue(LineBlock(kFinal, 16, 1, Pattern(1, 16)));
-        info.status = c.status;
-        Bytes buffer(c.length);
-        ASSERT_EQ(engine_->AcquireImage(buffer.data(), c.length, &info), 1);
-        EXPECT_EQ(EscEngineInspector::TransferBufferSize(*engine_), c.size);
-    }
+struct TransferBufferCase {
+    std::uint32_t status;  // AcquireInfo status on the first call
+    std::uint32_t length;  // of the caller's buffer
+    std::uint32_t size;    // of the transfer buffer
+};
+
+class TransferBufferTest : public PageTest, public ::testing::WithParamInterface<TransferBufferCase> {};
+
+TEST_P(TransferBufferTest, TransferBufferFollowsTheCallersRequest) {
+    const TransferBufferCase& c = GetParam();
+    AcquireInfo info = Begin(ScannerSetup{}, TARNWICK_PIXEL_GRAY8, 16, 1);
+    Queue(LineBlock(kFinal, 16, 1, Pattern(1, 16)));
+    info.status = c.status;
+    Bytes buffer(c.length);
+    ASSERT_EQ(engine_->AcquireImage(buffer.data(), c.length, &info), 1);
+    EXPECT_EQ(EscEngineInspector::TransferBufferSize(*engine_), c.size);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, TransferBufferTest,
+    ::testing::Values(
+        TransferBufferCase{.status = TARNWICK_ACQUIRE_LARGE_BUFFER, .length = 16, .size = 65280},
+        TransferBufferCase{.status = TARNWICK_ACQUIRE_OK, .length = 16, .size = 26},
+        TransferBufferCase{.status = TARNWICK_ACQUIRE_OK, .length = 48, .size = 58},
+        TransferBufferCase{.status = TARNWICK_ACQUIRE_OK, .length = 70000, .size = 65280}),
+    [](const auto& info) {
+        return std::string(info.param.status == TARNWICK_ACQUIRE_LARGE_BUFFER ? "LargeBuffer" : "CallersBuffer") +
+               std::to_string(info.param.length);
+    });
 
 }  // namespace
 }  // namespace tarnwick::test
