@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "driver_loader.h"
+#include "unloaded_driver_checks.h"
 #include "wire.h"
 
 namespace tarnwick::test {
@@ -122,6 +123,9 @@ TEST_F(ExportsTest, ExportsAfterUnloadRefuseAndTouchNothing) {
     EXPECT_EQ(driver_.GetScanPaperSize(2, &width, &height), 7);
     EXPECT_EQ(driver_.SetFocus(1, 0), -100);
     EXPECT_EQ(width, 11u);
+    std::uint8_t buffer[64];
+    std::memset(buffer, 0xEE, sizeof buffer);
+    ExpectExportsRefuseAfterUnload(driver_, record, info, buffer, sizeof buffer);
     EXPECT_TRUE(Written().empty());
     EXPECT_EQ(ScriptCallCount(SCRIPT_OPEN), 0u);
 }
