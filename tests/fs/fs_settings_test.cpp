@@ -37,7 +37,7 @@ protected:
         ScriptReset();
         AcceptSettings(escExchanges);
         std::vector<std::uint8_t> out;
-        Acquire(out, 1u << 20, 3);
+        Acquire(out, 1u << 20, TARNWICK_ACQUIRE_LARGE_BUFFER);
         EXPECT_EQ(info_.status, TARNWICK_ACQUIRE_FAILED);
         EXPECT_EQ(engine_->GetScanError(), TARNWICK_ERROR_STATUS_REQUEST);
         EXPECT_EQ(ScriptPendingReply(), 0u);
@@ -298,7 +298,7 @@ TEST_P(FsHeightTest, HeightIsClippedToTheAreaAndAWindowBelowItIsRefused) {
     ScriptReset();
     AcceptSettings();
     std::vector<std::uint8_t> out;
-    Acquire(out, 16, 3);
+    Acquire(out, 16, TARNWICK_ACQUIRE_LARGE_BUFFER);
     EXPECT_EQ(info_.status, TARNWICK_ACQUIRE_FAILED);
     const Bytes block = SentParamBlock();
     if (c.scanned == 0) {
