@@ -44,47 +44,80 @@ TEST_P(InitAcquireTest, SizesTheLineAndSuggestsALineCount) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, InitAcquireTest,
-    ::testing::Values(InitCase{"GreyBottomUp", 2, 0, 2550, 2, 24, 1, 2552, 0},
-                      InitCase{"PackedGreyLayoutOneUnrounded", 1, 0, 101, 1, 64270 / (51 + 30), 1, 51, 0},
-                      InitCase{"PackedGreyOtherLayoutsRounded", 1, 0, 101, 2, 64270 / (52 + 30), 1, 52, 0},
-                      InitCase{"BilevelLayoutOneStillRounded", 0, 0, 2550, 1, 64270 / (320 + 30), 1, 320, 0},
-                      InitCase{"Colour", 5, 0, 2550, 1, 64270 / (7652 + 60), 1, 7652, 0},
-                      InitCase{"LineSequenceColourSlackIsSixty", 4, 0, 100, 1, 64270 / (100 + 60), 1, 100, 0},
-                      InitCase{"DeepColourReduced", 7, 1, 100, 1, 64270 / (300 + 60), 1, 300, 0},
-                      InitCase{"DeepGreyReducedIsEightBit", 8, 1, 101, 1, 64270 / (104 + 30), 1, 104, 0},
-                      InitCase{"DeepGrey", 8, 0, 101, 1, 64270 / (204 + 30), 1, 204, 0},
-                      InitCase{"PackedColourGetsTheSlack", 6, 0, 1000, 1, 60, 1, 2000, 0},
-                      InitCase{"PackedColourAbove32768Refused", 6, 0, 16385, 1, 60, 2, 32772, 16},
-                      InitCase{"LineLargerThanTheBufferRefused", 7, 0, 10702, 1, 0, 2, 64212, 16},
-                      InitCase{"EmptyLine", 2, 0, 0, 1, 0, 0, 0, 1}),
+    ::testing::Values(InitCase{.name = "GreyBottomUp", .pixelType = TARNWICK_PIXEL_GRAY8, .reduceDepth = 0,
+                               .width = 2550, .layout = TARNWICK_LAYOUT_BOTTOM_UP, .result = 24,
+                               .status = TARNWICK_ACQUIRE_OK, .bytesPerLine = 2552, .error = TARNWICK_ERROR_NONE},
+                      InitCase{.name = "PackedGreyLayoutOneUnrounded", .pixelType = TARNWICK_PIXEL_GRAY4,
+                               .reduceDepth = 0, .width = 101, .layout = TARNWICK_LAYOUT_TOP_DOWN_RGB,
+                               .result = 64270 / (51 + 30), .status = TARNWICK_ACQUIRE_OK, .bytesPerLine = 51,
+                               .error = TARNWICK_ERROR_NONE},
+                      InitCase{.name = "PackedGreyOtherLayoutsRounded", .pixelType = TARNWICK_PIXEL_GRAY4,
+                               .reduceDepth = 0, .width = 101, .layout = TARNWICK_LAYOUT_BOTTOM_UP,
+                               .result = 64270 / (52 + 30), .status = TARNWICK_ACQUIRE_OK, .bytesPerLine = 52,
+                               .error = TARNWICK_ERROR_NONE},
+                      InitCase{.name = "BilevelLayoutOneStillRounded", .pixelType = TARNWICK_PIXEL_BILEVEL,
+                               .reduceDepth = 0, .width = 2550, .layout = TARNWICK_LAYOUT_TOP_DOWN_RGB,
+                               .result = 64270 / (320 + 30), .status = TARNWICK_ACQUIRE_OK, .bytesPerLine = 320,
+                               .error = TARNWICK_ERROR_NONE},
+                      InitCase{.name = "Colour", .pixelType = TARNWICK_PIXEL_RGB24, .reduceDepth = 0, .width = 2550,
+                               .layout = TARNWICK_LAYOUT_TOP_DOWN_RGB, .result = 64270 / (7652 + 60),
+                               .status = TARNWICK_ACQUIRE_OK, .bytesPerLine = 7652, .error = TARNWICK_ERROR_NONE},
+                      InitCase{.name = "LineSequenceColourSlackIsSixty", .pixelType = TARNWICK_PIXEL_COLOUR_CUBE,
+                               .reduceDepth = 0, .width = 100, .layout = TARNWICK_LAYOUT_TOP_DOWN_RGB,
+                               .result = 64270 / (100 + 60), .status = TARNWICK_ACQUIRE_OK, .bytesPerLine = 100,
+                               .error = TARNWICK_ERROR_NONE},
+                      InitCase{.name = "DeepColourReduced", .pixelType = TARNWICK_PIXEL_RGB48, .reduceDepth = 1,
+                               .width = 100, .layout = TARNWICK_LAYOUT_TOP_DOWN_RGB, .result = 64270 / (300 + 60),
+                               .status = TARNWICK_ACQUIRE_OK, .bytesPerLine = 300, .error = TARNWICK_ERROR_NONE},
+                      InitCase{.name = "DeepGreyReducedIsEightBit", .pixelType = TARNWICK_PIXEL_GRAY16,
+                               .reduceDepth = 1, .width = 101, .layout = TARNWICK_LAYOUT_TOP_DOWN_RGB,
+                               .result = 64270 / (104 + 30), .status = TARNWICK_ACQUIRE_OK, .bytesPerLine = 104,
+                               .error = TARNWICK_ERROR_NONE},
+                      InitCase{.name = "DeepGrey", .pixelType = TARNWICK_PIXEL_GRAY16, .reduceDepth = 0, .width = 101,
+                               .layout = TARNWICK_LAYOUT_TOP_DOWN_RGB, .result = 64270 / (204 + 30),
+                               .status = TARNWICK_ACQUIRE_OK, .bytesPerLine = 204, .error = TARNWICK_ERROR_NONE},
+                      InitCase{.name = "PackedColourGetsTheSlack", .pixelType = TARNWICK_PIXEL_RGB12, .reduceDepth = 0,
+                               .width = 1000, .layout = TARNWICK_LAYOUT_TOP_DOWN_RGB, .result = 60,
+                               .status = TARNWICK_ACQUIRE_OK, .bytesPerLine = 2000, .error = TARNWICK_ERROR_NONE},
+                      InitCase{.name = "PackedColourAbove32768Refused", .pixelType = TARNWICK_PIXEL_RGB12,
+                               .reduceDepth = 0, .width = 16385, .layout = TARNWICK_LAYOUT_TOP_DOWN_RGB, .result = 60,
+                               .status = TARNWICK_ACQUIRE_FAILED, .bytesPerLine = 32772,
+                               .error = TARNWICK_ERROR_WINDOW_CUT},
+                      InitCase{.name = "LineLargerThanTheBufferRefused", .pixelType = TARNWICK_PIXEL_RGB48,
+                               .reduceDepth = 0, .width = 10702, .layout = TARNWICK_LAYOUT_TOP_DOWN_RGB, .result = 0,
+                               .status = TARNWICK_ACQUIRE_FAILED, .bytesPerLine = 64212,
+                               .error = TARNWICK_ERROR_WINDOW_CUT},
+                      InitCase{.name = "EmptyLine", .pixelType = TARNWICK_PIXEL_GRAY8, .reduceDepth = 0, .width = 0,
+                               .layout = TARNWICK_LAYOUT_TOP_DOWN_RGB, .result = 0, .status = 0, .bytesPerLine = 0,
+                               .error = TARNWICK_ERROR_EMPTY_LINE}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(EscEngineTest, InitAcquireBeforeAnyPixelTypeWasAcceptedIsAnEmptyLine) {
     OpenScanner();
     SetPage(9, 100, 10);
     AcquireInfo info{};
-    EXPECT_EQ(engine_->InitAcquire(1, nullptr, &info), 0);
-    EXPECT_EQ(Error(), 1);
+    EXPECT_EQ(engine_->InitAcquire(TARNWICK_LAYOUT_TOP_DOWN_RGB, nullptr, &info), 0);
+    EXPECT_EQ(Error(), TARNWICK_ERROR_EMPTY_LINE);
     EXPECT_EQ(Value(info.status), 0u);
 }
 
 TEST_F(EscEngineTest, PixelTypeAboveEightKeepsThePreviousFormat) {
     OpenScanner();
-    SetPage(5, 100, 10);
+    SetPage(TARNWICK_PIXEL_RGB24, 100, 10);
     AcquireInfo info{};
-    engine_->InitAcquire(1, nullptr, &info);
+    engine_->InitAcquire(TARNWICK_LAYOUT_TOP_DOWN_RGB, nullptr, &info);
     record_.pixelType = 9;
-    engine_->InitAcquire(1, nullptr, &info);
+    engine_->InitAcquire(TARNWICK_LAYOUT_TOP_DOWN_RGB, nullptr, &info);
     EXPECT_EQ(Value(info.bytesPerLine), 300u);
 }
 
 TEST_F(EscEngineTest, LineSizeBeyond32BitsIsRefused) {
     OpenScanner();
-    SetPage(7, 0x40000000u, 10);
+    SetPage(TARNWICK_PIXEL_RGB48, 0x40000000u, 10);
     AcquireInfo info{};
-    EXPECT_EQ(engine_->InitAcquire(1, nullptr, &info), 0);
-    EXPECT_EQ(Value(info.status), 2u);
-    EXPECT_EQ(Error(), 16);
+    EXPECT_EQ(engine_->InitAcquire(TARNWICK_LAYOUT_TOP_DOWN_RGB, nullptr, &info), 0);
+    EXPECT_EQ(Value(info.status), TARNWICK_ACQUIRE_FAILED);
+    EXPECT_EQ(Error(), TARNWICK_ERROR_WINDOW_CUT);
     // Such a page is never started.
     Bytes buffer(64);
     EXPECT_EQ(engine_->AcquireImage(buffer.data(), 64, &info), 0);
@@ -104,7 +137,7 @@ TEST_F(PageFlowTest, LevelB3SendsOneLinePerBlockAndAcksAllButTheFinal) {
     EXPECT_EQ(Acquire(info, buffer, 3), 1);
     EXPECT_EQ(buffer, lines);
     EXPECT_EQ(After(Written(), Esc('A')), Concat({Bytes{0, 0, 0, 0, 16, 0, 3, 0}, Esc('G'), Acks(2)}));
-    EXPECT_EQ(Value(info.status), 1u);
+    EXPECT_EQ(Value(info.status), TARNWICK_ACQUIRE_OK);
     EXPECT_EQ(Value(info.pageComplete), 1u);
     EXPECT_EQ(Value(info.linesDelivered), 3u);
     EXPECT_EQ(Value(info.bytesDelivered), 48u);
@@ -226,7 +259,7 @@ TEST_F(PageFlowTest, ReportsProgressEveryTenLinesAndReturnsTheFinalAnswer) {
     EXPECT_EQ(Acquire(info, buffer, 13), 7);
     EXPECT_EQ(g_progress, (std::vector<std::uint32_t>{0, 40, 48, 88, 100}));
     EXPECT_EQ(Value(info.pageComplete), 1u);
-    EXPECT_EQ(Value(info.status), 1u);
+    EXPECT_EQ(Value(info.status), TARNWICK_ACQUIRE_OK);
 }
 
 // ---- pixel formats ---------------------------------------------------------------------------

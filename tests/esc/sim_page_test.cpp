@@ -59,7 +59,7 @@ TEST_P(SimPageTest, DeliversTheScannersLines) {
     while (!complete) {
         Bytes buffer(kLinesPerCall * lineBytes);
         complete = engine.AcquireImage(buffer.data(), static_cast<std::uint32_t>(buffer.size()), &info);
-        ASSERT_EQ(info.status, 1u) << engine.GetScanError();
+        ASSERT_EQ(info.status, TARNWICK_ACQUIRE_OK) << engine.GetScanError();
         // Bottom-up layouts fill each call's buffer from its end.
         const bool topDown = c.layout == 1 || c.layout == 3;
         for (std::uint32_t i = 0; i < info.linesDelivered; ++i) {
