@@ -336,7 +336,7 @@ TEST_P(RefusedStartTest, FailsWithTwentyTwo) {
     AcquireInfo info{};
     engine_->InitAcquire(TARNWICK_LAYOUT_TOP_DOWN_RGB, nullptr, &info);
     Queue(Concat({StatusHeader(), Acks(2 * c.settings), c.optionStatus}));
-    info.status = 3;
+    info.status = TARNWICK_ACQUIRE_LARGE_BUFFER;
     Bytes buffer(65536);
     EXPECT_EQ(engine_->AcquireImage(buffer.data(), static_cast<std::uint32_t>(buffer.size()), &info), 0);
     EXPECT_EQ(Value(info.status), TARNWICK_ACQUIRE_FAILED);
@@ -384,7 +384,7 @@ TEST_F(BlockTest, AdfBit3LetsTheScanStartWhateverElseIsSet) {
     engine_->InitAcquire(TARNWICK_LAYOUT_TOP_DOWN_RGB, nullptr, &info);
     Queue(Concat({StatusHeader(), Acks(2 * (kLevel8Settings + 1)), AdfStatus(0x8E), Acks(2),
                   LineBlock(kFinal, 16, 1, Pattern(1, 16))}));
-    info.status = 3;
+    info.status = TARNWICK_ACQUIRE_LARGE_BUFFER;
     Bytes buffer(16);
     EXPECT_EQ(engine_->AcquireImage(buffer.data(), 16, &info), 1);
     EXPECT_EQ(After(Written(), Esc('A')), Concat({Bytes{0, 0, 0, 0, 16, 0, 1, 0}, Esc('f'), Esc('d'), Bytes{255},

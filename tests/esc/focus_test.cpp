@@ -75,7 +75,7 @@ TEST_F(AutoFocusTest, FocusThatChangesTheFormatMidPageStopsThePageInsteadOfOverr
     AcquireInfo info{};
     engine_->InitAcquire(TARNWICK_LAYOUT_TOP_DOWN_RGB, nullptr, &info);
     ASSERT_EQ(Value(info.bytesPerLine), 16u);
-    info.status = 3;
+    info.status = TARNWICK_ACQUIRE_LARGE_BUFFER;
     Queue(Concat({StatusHeader(), Acks(2 * kSettings), Acks(2), LineBlock(0, 16, 4, Pattern(4, 16))}));
     Bytes buffer(17, 0xEE);
     ASSERT_EQ(engine_->AcquireImage(buffer.data(), 16, &info), 0);

@@ -53,7 +53,7 @@ TEST_P(SimPageTest, DeliversTheScannersLines) {
     AcquireInfo info{};
     ASSERT_GT(engine.InitAcquire(c.layout, nullptr, &info), 0);
     const std::uint32_t lineBytes = info.bytesPerLine;
-    info.status = 3;
+    info.status = TARNWICK_ACQUIRE_LARGE_BUFFER;
     Bytes page;
     int complete = 0;
     while (!complete) {

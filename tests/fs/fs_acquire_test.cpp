@@ -65,7 +65,7 @@ protected:
 
     // A grey page whose settings are accepted and whose scanner sends these lines.
     void StartGreyPage(std::uint32_t width, std::uint32_t height, const Lines& sent, std::uint32_t linesPerBlock,
-                       std::uint32_t layout = 1, std::uint32_t blocksSent = ~0u) {
+                       std::uint32_t layout = TARNWICK_LAYOUT_TOP_DOWN_RGB, std::uint32_t blocksSent = ~0u) {
         GreyPage(width, height);
         Prepare(layout, RecordProgress);
         AcceptSettings();
@@ -341,7 +341,7 @@ TEST_F(FsAcquireTest, BufferShorterThanALineIsRefusedWithError1) {
 
 TEST_F(FsAcquireTest, EmptyLineIsRefusedAndReported) {
     GreyPage(0, 10);
-    info_.status = 1;  // what an earlier page left there
+    info_.status = TARNWICK_ACQUIRE_OK;  // what an earlier page left there
     info_.bytesPerLine = 99;
     engine_->InitAcquire(TARNWICK_LAYOUT_TOP_DOWN_RGB, nullptr, &info_);
     EXPECT_EQ(info_.status, TARNWICK_ACQUIRE_FAILED);

@@ -45,7 +45,7 @@ TEST(FsExports, ProbeAnsweredWithTheFsBitOpensAnFsScanner) {
     Queue(StartReply(0x00, 0, 0, 8));
     Queue(Block(line));
     std::vector<std::uint8_t> buffer(8);
-    info.status = 3;
+    info.status = TARNWICK_ACQUIRE_LARGE_BUFFER;
     driver.AcquireImage(buffer.data(), 8, &info);
     EXPECT_EQ(info.status, TARNWICK_ACQUIRE_OK);
     EXPECT_EQ(info.pageComplete, 1u);

@@ -53,7 +53,7 @@ protected:
     }
 
     // InitAcquire, which must accept the page.
-    void Prepare(std::uint32_t layout = 1, PMProgressCallback callback = nullptr) {
+    void Prepare(std::uint32_t layout = TARNWICK_LAYOUT_TOP_DOWN_RGB, PMProgressCallback callback = nullptr) {
         engine_->InitAcquire(layout, callback, &info_);
         ASSERT_EQ(info_.status, 1u) << "error " << engine_->GetScanError();
     }

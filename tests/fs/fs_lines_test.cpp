@@ -34,7 +34,7 @@ protected:
 
     // Prepares the page and lets the scanner send one line of these raw bytes into a buffer of
     // exactly one delivered line (followed by guard bytes the engine must not touch).
-    void DeliverOneLine(const Bytes& raw, std::uint32_t layout = 1) {
+    void DeliverOneLine(const Bytes& raw, std::uint32_t layout = TARNWICK_LAYOUT_TOP_DOWN_RGB) {
         Prepare(layout);
         lineBytes_ = info_.bytesPerLine;
         ScriptReset();
@@ -42,7 +42,7 @@ protected:
         Queue(StartReply(0x00, 0, 0, static_cast<std::uint32_t>(raw.size())));
         Queue(Block(raw));
         buffer_.assign(lineBytes_ + kGuardBytes, kUntouched);
-        info_.status = 3;
+        info_.status = TARNWICK_ACQUIRE_LARGE_BUFFER;
         engine_->AcquireImage(buffer_.data(), lineBytes_, &info_);
     }
 
