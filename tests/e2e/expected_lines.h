@@ -6,13 +6,28 @@
 #include <vector>
 
 #include "chart_samples.h"
+#include "tarnwick/record.h"
 
 namespace tarnwick::e2e {
 
 // A delivered format: the record's pixel type and its 8-bit flag.
 struct Format {
-    std::uint32_t pixelType = 2;
+    std::uint32_t pixelType = TARNWICK_PIXEL_GRAY8;
     bool reduceDepth = false;
+};
+
+// Every format each engine delivers. Pixel types 1 and 3 deliver no image; the FS engine refuses
+// them and type 4.
+inline const std::vector<Format> kEscFormats = {
+    {TARNWICK_PIXEL_BILEVEL, false}, {TARNWICK_PIXEL_GRAY8, false}, {TARNWICK_PIXEL_GRAY8, true},
+    {TARNWICK_PIXEL_COLOUR_CUBE, false}, {TARNWICK_PIXEL_RGB24, false}, {TARNWICK_PIXEL_RGB12, false},
+    {TARNWICK_PIXEL_RGB48, false}, {TARNWICK_PIXEL_RGB48, true}, {TARNWICK_PIXEL_GRAY16, false},
+    {TARNWICK_PIXEL_GRAY16, true},
+};
+inline const std::vector<Format> kFsFormats = {
+    {TARNWICK_PIXEL_BILEVEL, false}, {TARNWICK_PIXEL_GRAY8, false}, {TARNWICK_PIXEL_GRAY8, true},
+    {TARNWICK_PIXEL_RGB24, false}, {TARNWICK_PIXEL_RGB12, false}, {TARNWICK_PIXEL_RGB48, false},
+    {TARNWICK_PIXEL_RGB48, true}, {TARNWICK_PIXEL_GRAY16, false}, {TARNWICK_PIXEL_GRAY16, true},
 };
 
 // How the scanner has to render the chart for this format (colour code and depth): colour

@@ -28,14 +28,10 @@ std::string CaseName(const FormatCase& c) {
     return name;
 }
 
-// Pixel types 1 and 3 deliver no image; the FS engine refuses them and type 4.
-const std::vector<Format> kEscFormats = {{0, false}, {2, false}, {2, true}, {4, false}, {5, false},
-                                         {6, false}, {7, false}, {7, true}, {8, false}, {8, true}};
-const std::vector<Format> kFsFormats = {{0, false}, {2, false}, {2, true}, {5, false}, {6, false},
-                                        {7, false}, {7, true},  {8, false}, {8, true}};
 // Layouts: 1 top-down in the scanner's order, 2 bottom-up swapped, 3 top-down swapped, 4
 // bottom-up swapped with an unrounded line on the FS engine.
-const std::vector<std::uint32_t> kLayouts = {1, 2, 3, 4};
+const std::vector<std::uint32_t> kLayouts = {TARNWICK_LAYOUT_TOP_DOWN_RGB, TARNWICK_LAYOUT_BOTTOM_UP,
+                                             TARNWICK_LAYOUT_TOP_DOWN, TARNWICK_LAYOUT_BOTTOM_UP_UNROUNDED};
 // An odd width, and one that the 16-pixel alignment of 1-bit scans rounds past a whole byte.
 const std::vector<std::uint32_t> kWidths = {61, 40};
 
@@ -49,8 +45,9 @@ std::vector<FormatCase> AllCases() {
         }
     }
     // A level-1 scanner: one line per block, no block mode.
-    for (const Format& format : {Format{0, false}, Format{2, false}, Format{5, false}, Format{7, false}}) {
-        cases.push_back({"esc-b3", format, 2, 61});
+    for (const Format& format : {Format{TARNWICK_PIXEL_BILEVEL, false}, Format{TARNWICK_PIXEL_GRAY8, false},
+                                 Format{TARNWICK_PIXEL_RGB24, false}, Format{TARNWICK_PIXEL_RGB48, false}}) {
+        cases.push_back({"esc-b3", format, TARNWICK_LAYOUT_BOTTOM_UP, 61});
     }
     return cases;
 }

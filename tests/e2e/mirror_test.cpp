@@ -33,16 +33,16 @@ TEST_P(MirrorTest, ReversesEveryLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Engines, MirrorTest,
-    ::testing::Values(MirrorCase{"EscGrey", "esc-b8", {2, false}, {100, 40, 20, 64, 23}},
-                      MirrorCase{"EscGreyOddWidth", "esc-b8", {2, false}, {100, 40, 20, 61, 23}},
-                      MirrorCase{"EscColour", "esc-b8", {5, false}, {100, 40, 620, 61, 23}},
-                      MirrorCase{"EscGrey16", "esc-b8", {8, false}, {100, 40, 20, 61, 23}},
-                      MirrorCase{"EscColour48", "esc-b8", {7, false}, {100, 40, 620, 64, 23}},
-                      MirrorCase{"FsGrey", "fs-b8", {2, false}, {100, 40, 20, 64, 23}},
-                      MirrorCase{"FsGreyOddWidth", "fs-b8", {2, false}, {100, 40, 20, 61, 23}},
-                      MirrorCase{"FsColour", "fs-b8", {5, false}, {100, 40, 620, 61, 23}},
-                      MirrorCase{"FsGrey16", "fs-b8", {8, false}, {100, 40, 20, 61, 23}},
-                      MirrorCase{"FsGrey16Reduced", "fs-b8", {8, true}, {100, 40, 20, 61, 23}}),
+    ::testing::Values(MirrorCase{"EscGrey", "esc-b8", {TARNWICK_PIXEL_GRAY8, false}, {100, 40, 20, 64, 23}},
+                      MirrorCase{"EscGreyOddWidth", "esc-b8", {TARNWICK_PIXEL_GRAY8, false}, {100, 40, 20, 61, 23}},
+                      MirrorCase{"EscColour", "esc-b8", {TARNWICK_PIXEL_RGB24, false}, {100, 40, 620, 61, 23}},
+                      MirrorCase{"EscGrey16", "esc-b8", {TARNWICK_PIXEL_GRAY16, false}, {100, 40, 20, 61, 23}},
+                      MirrorCase{"EscColour48", "esc-b8", {TARNWICK_PIXEL_RGB48, false}, {100, 40, 620, 64, 23}},
+                      MirrorCase{"FsGrey", "fs-b8", {TARNWICK_PIXEL_GRAY8, false}, {100, 40, 20, 64, 23}},
+                      MirrorCase{"FsGreyOddWidth", "fs-b8", {TARNWICK_PIXEL_GRAY8, false}, {100, 40, 20, 61, 23}},
+                      MirrorCase{"FsColour", "fs-b8", {TARNWICK_PIXEL_RGB24, false}, {100, 40, 620, 61, 23}},
+                      MirrorCase{"FsGrey16", "fs-b8", {TARNWICK_PIXEL_GRAY16, false}, {100, 40, 20, 61, 23}},
+                      MirrorCase{"FsGrey16Reduced", "fs-b8", {TARNWICK_PIXEL_GRAY16, true}, {100, 40, 20, 61, 23}}),
     [](const auto& info) { return info.param.name; });
 
 // A mirrored window at an edge of the area: the scanner's aligned window cannot reach past
@@ -62,7 +62,7 @@ constexpr std::uint32_t kAreaWidth = 850;  // the simulator's 8.5 in flatbed at 
 
 TEST_P(MirrorAtAreaEdgeTest, PadsWhatTheScannerCannotReach) {
     const EdgeCase& c = GetParam();
-    const Format grey{2, false};
+    const Format grey{TARNWICK_PIXEL_GRAY8, false};
     const Window window{100, c.left, 20, 61, 23};
     const DeliveredPage page = ScanThroughExports({c.profile, grey, 1, window, Mirror});
     Window onArea = window;
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, MirrorAtAreaEdgeTest,
 class OrientationMarkTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(OrientationMarkTest, SquareChangesSides) {
-    const Format grey{2, false};
+    const Format grey{TARNWICK_PIXEL_GRAY8, false};
     const Window window{50, 0, 20, 416, 10};  // rows 0.4-0.6 in, 8.32 in across
     constexpr std::uint32_t kInSquare = 25;    // 0.5 in
     constexpr std::uint8_t kDark = 64;

@@ -10,13 +10,14 @@
 #include "chart_samples.h"
 #include "expected_lines.h"
 #include "tarnwick/record.h"
+#include "tarnwick/tarnwick.h"
 
 namespace tarnwick::e2e {
 
 struct PageRequest {
     std::string profile;
     Format format;
-    std::uint32_t layout = 1;
+    std::uint32_t layout = TARNWICK_LAYOUT_TOP_DOWN_RGB;
     Window window;
     // Options the caller sets in the record after the page's window and format.
     std::function<void(ScannerRecord&)> options;

@@ -15,9 +15,10 @@ namespace tarnwick::e2e {
 namespace {
 
 const std::vector<std::string> kProfiles = {"esc-b8", "fs-b8"};
-const Format kGrey{2, false};
-const Format kColour{5, false};
-const Format kBilevel{0, false};
+const Format kGrey{TARNWICK_PIXEL_GRAY8, false};
+const Format kColour{TARNWICK_PIXEL_RGB24, false};
+const Format kDeepColour{TARNWICK_PIXEL_RGB48, false};
+const Format kBilevel{TARNWICK_PIXEL_BILEVEL, false};
 // The colour field: every channel varies across the window.
 const Window kColourField{100, 40, 620, 64, 23};
 // Rows of the grey ramp, black at 0.5 in to white at 8.0 in.
@@ -132,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, ToneTableTest,
                                             ::testing::Values(ToneCase{"Colour", kColour, false},
                                                               ToneCase{"Grey", kGrey, false},
                                                               ToneCase{"SingleRed", kGrey, true},
-                                                              ToneCase{"Deep48", Format{7, false}, false})),
+                                                              ToneCase{"Deep48", kDeepColour, false})),
                          [](const auto& info) {
                              return ShortName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });

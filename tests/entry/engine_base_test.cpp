@@ -180,29 +180,30 @@ TEST_F(EngineBaseTest, EscDataWithoutPrefixAndEscByteSendOnlyTheData) {
     EXPECT_EQ(Written(), (Bytes{0x1B, 'm', 1, 2, 3, 4, 5, 6, 7, 8, 9, 0x1B, 'L', 0xFD}));
 }
 
-TEST_F(EngineBaseTest, EscDataStopsAtTheFirstFailingStep) {
-    struct Case {
-        const char* name;
-        int failWrite;  // 0 = none
-        Bytes answers;
-        Bytes sent;
-    };
-    const Case cases[] = {
-        {"command not written", 1, {}, {}},
-        {"command refused", 0, {kNak}, {0x1B, 'Q'}},
-        {"parameter not written", 2, {kAck}, {0x1B, 'Q'}},
-        {"parameter refused", 0, {kAck, kNak}, {0x1B, 'Q', 7}},
-        {"no answer at all", 0, {}, {0x1B, 'Q'}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ScriptReset();
-        if (c.failWrite != 0) ScriptFailAt(SCRIPT_WRITE, static_cast<std::uint32_t>(c.failWrite), 0);
-        Queue(c.answers);
-        EXPECT_EQ(engine_->SendEscByte('Q', 7), 0);
-        EXPECT_EQ(Written(), c.sent);
-    }
+struct FailingStepCase {
+    const char* name;
+    int failWrite;  // 0 = none
+    Bytes answers;
+    Bytes sent;
+};
+
+class FailingStepTest : public EngineBaseTest, public ::testing::WithParamInterface<FailingStepCase> {};
+
+TEST_P(FailingStepTest, EscDataStopsAtTheFirstFailingStep) {
+    const FailingStepCase& c = GetParam();
+    if (c.failWrite != 0) ScriptFailAt(SCRIPT_WRITE, static_cast<std::uint32_t>(c.failWrite), 0);
+    Queue(c.answers);
+    EXPECT_EQ(engine_->SendEscByte('Q', 7), 0);
+    EXPECT_EQ(Written(), c.sent);
 }
+
+INSTANTIATE_TEST_SUITE_P(Steps, FailingStepTest,
+                         ::testing::Values(FailingStepCase{"CommandNotWritten", 1, {}, {}},
+                                           FailingStepCase{"CommandRefused", 0, {kNak}, {0x1B, 'Q'}},
+                                           FailingStepCase{"ParameterNotWritten", 2, {kAck}, {0x1B, 'Q'}},
+                                           FailingStepCase{"ParameterRefused", 0, {kAck, kNak}, {0x1B, 'Q', 7}},
+                                           FailingStepCase{"NoAnswerAtAll", 0, {}, {0x1B, 'Q'}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EngineBaseTest, EscDataRefusesParametersBeyondItsBuffer) {
     Bytes big(300);
@@ -321,35 +322,38 @@ TEST_F(LoadDriverTest, UnloadTwiceIsHarmless) {
 }
 
 struct InitCase {
+    const char* name;
     std::int32_t opsys;
     std::uint32_t rootKey;
-    std::string path, name;
+    std::string path;
+    std::string settingName;
     std::uint32_t storageKind;
 };
 
-TEST_F(LoadDriverTest, InitialisesThePortWithTheSettingsLocationForTheOs) {
-    const InitCase cases[] = {
-        {3, 0x80000001u, "Software\\VARDO\\Brevant", "", 0},
-        {4, 0x80000001u, "Software\\VARDO\\Brevant", "", 0},
-        {1, 0, "win.ini", "TOLVENDRV", 1},
-        {5, 0, "win.ini", "TOLVENDRV", 1},
-    };
-    for (const InitCase& c : cases) {
-        SCOPED_TRACE(c.opsys);
-        ScriptReset();
-        ScriptSetOpsys(c.opsys);
-        std::unique_ptr<PortLibrary> port = PortLibrary::Load();
-        ASSERT_NE(port, nullptr);
-        std::uint32_t rootKey = 99, storageKind = 99;
-        char path[64], name[64], product[64];
-        ASSERT_EQ(ScriptLastInit(&rootKey, &storageKind, path, name, product), 1);
-        EXPECT_EQ(rootKey, c.rootKey);
-        EXPECT_EQ(storageKind, c.storageKind);
-        EXPECT_EQ(std::string(path), c.path);
-        EXPECT_EQ(std::string(name), c.name);
-        EXPECT_EQ(std::string(product), "TOLVEN");
-    }
+class PortInitTest : public LoadDriverTest, public ::testing::WithParamInterface<InitCase> {};
+
+TEST_P(PortInitTest, InitialisesThePortWithTheSettingsLocationForTheOs) {
+    const InitCase& c = GetParam();
+    ScriptSetOpsys(c.opsys);
+    std::unique_ptr<PortLibrary> port = PortLibrary::Load();
+    ASSERT_NE(port, nullptr);
+    std::uint32_t rootKey = 99, storageKind = 99;
+    char path[64], name[64], product[64];
+    ASSERT_EQ(ScriptLastInit(&rootKey, &storageKind, path, name, product), 1);
+    EXPECT_EQ(rootKey, c.rootKey);
+    EXPECT_EQ(storageKind, c.storageKind);
+    EXPECT_EQ(std::string(path), c.path);
+    EXPECT_EQ(std::string(name), c.settingName);
+    EXPECT_EQ(std::string(product), "TOLVEN");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Systems, PortInitTest,
+    ::testing::Values(InitCase{"Opsys3", 3, 0x80000001u, "Software\\VARDO\\Brevant", "", 0},
+                      InitCase{"Opsys4", 4, 0x80000001u, "Software\\VARDO\\Brevant", "", 0},
+                      InitCase{"Opsys1", 1, 0, "win.ini", "TOLVENDRV", 1},
+                      InitCase{"Opsys5", 5, 0, "win.ini", "TOLVENDRV", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tarnwick

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "driver_loader.h"
+#include "unloaded_driver_checks.h"
 #include "wire.h"
 
 namespace tarnwick::test {
@@ -35,7 +36,7 @@ TEST_F(ExportsTest, ProbeSendsOneIdentityRequestAndClosesThePortAgain) {
 TEST_F(ExportsTest, SwitchedOffScannerStillLetsTheLibraryLoad) {
     ScriptFailAt(SCRIPT_WRITE, 1, 1);
     ASSERT_TRUE(driver_.Load()) << driver_.LoadError();
-    EXPECT_EQ(driver_.GetScanError(), 0);
+    EXPECT_EQ(driver_.GetScanError(), TARNWICK_ERROR_NONE);
 }
 
 TEST_F(ExportsTest, PortNotReadyRefusesTheAttach) {
@@ -49,7 +50,7 @@ TEST_F(ExportsTest, PortNotReadyRefusesTheAttach) {
     ScannerRecord record{};
     EXPECT_EQ(driver_.OpenScanner(&record), 0);
     EXPECT_EQ(driver_.Reset(), 0);
-    EXPECT_EQ(driver_.GetScanError(), 0);
+    EXPECT_EQ(driver_.GetScanError(), TARNWICK_ERROR_NONE);
     EXPECT_EQ(ScriptCallCount(SCRIPT_WRITE), 0u);
 #endif
     EXPECT_EQ(ScriptCallCount(SCRIPT_OPEN), 0u);
@@ -61,10 +62,10 @@ TEST_F(ExportsTest, CloseWithModeLowByteThreeUnloadsTheDriverForGood) {
     Queue({kAckByte});
     EXPECT_EQ(driver_.Reset(), 0);
     EXPECT_EQ(driver_.Feed(0), 0);
-    EXPECT_EQ(driver_.GetScanError(), 0);
+    EXPECT_EQ(driver_.GetScanError(), TARNWICK_ERROR_NONE);
     EXPECT_TRUE(Written().empty());
     driver_.CloseScanner(3);  // harmless a second time
-    EXPECT_EQ(driver_.GetScanError(), 0);
+    EXPECT_EQ(driver_.GetScanError(), TARNWICK_ERROR_NONE);
 }
 
 TEST_F(ExportsTest, CloseWithOtherModesKeepsTheEngine) {
@@ -96,7 +97,7 @@ TEST_F(ExportsTest, ExportsWithoutARecordRefuseAndTouchNothing) {
     std::uint8_t buffer[64];
     std::uint32_t width = 11, height = 22;
     EXPECT_EQ(driver_.OpenScanner(nullptr), 0);
-    EXPECT_EQ(driver_.InitAcquire(1, nullptr, &info), 0);
+    EXPECT_EQ(driver_.InitAcquire(TARNWICK_LAYOUT_TOP_DOWN_RGB, nullptr, &info), 0);
     EXPECT_EQ(driver_.AcquireImage(buffer, sizeof buffer, &info), 0);
     EXPECT_EQ(driver_.AbortScan(), 0);
     EXPECT_EQ(driver_.EnableOption(1), 0);
@@ -116,12 +117,15 @@ TEST_F(ExportsTest, ExportsAfterUnloadRefuseAndTouchNothing) {
     AcquireInfo info{};
     std::uint32_t width = 11, height = 22;
     EXPECT_EQ(driver_.OpenScanner(&record), 0);
-    EXPECT_EQ(driver_.InitAcquire(1, nullptr, &info), 0);
+    EXPECT_EQ(driver_.InitAcquire(TARNWICK_LAYOUT_TOP_DOWN_RGB, nullptr, &info), 0);
     EXPECT_EQ(driver_.AbortScan(), 0);
     EXPECT_EQ(driver_.GetOptionStatus(2), 7);
     EXPECT_EQ(driver_.GetScanPaperSize(2, &width, &height), 7);
     EXPECT_EQ(driver_.SetFocus(1, 0), -100);
     EXPECT_EQ(width, 11u);
+    std::uint8_t buffer[64];
+    std::memset(buffer, 0xEE, sizeof buffer);
+    ExpectExportsRefuseAfterUnload(driver_, record, info, buffer, sizeof buffer);
     EXPECT_TRUE(Written().empty());
     EXPECT_EQ(ScriptCallCount(SCRIPT_OPEN), 0u);
 }

@@ -1,5 +1,6 @@
 // Pages: line sizes, block mode, layouts, colour order, progress, pixel formats.
 #include <array>
+#include <string>
 
 #include "page.h"
 
@@ -43,47 +44,80 @@ TEST_P(InitAcquireTest, SizesTheLineAndSuggestsALineCount) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, InitAcquireTest,
-    ::testing::Values(InitCase{"GreyBottomUp", 2, 0, 2550, 2, 24, 1, 2552, 0},
-                      InitCase{"PackedGreyLayoutOneUnrounded", 1, 0, 101, 1, 64270 / (51 + 30), 1, 51, 0},
-                      InitCase{"PackedGreyOtherLayoutsRounded", 1, 0, 101, 2, 64270 / (52 + 30), 1, 52, 0},
-                      InitCase{"BilevelLayoutOneStillRounded", 0, 0, 2550, 1, 64270 / (320 + 30), 1, 320, 0},
-                      InitCase{"Colour", 5, 0, 2550, 1, 64270 / (7652 + 60), 1, 7652, 0},
-                      InitCase{"LineSequenceColourSlackIsSixty", 4, 0, 100, 1, 64270 / (100 + 60), 1, 100, 0},
-                      InitCase{"DeepColourReduced", 7, 1, 100, 1, 64270 / (300 + 60), 1, 300, 0},
-                      InitCase{"DeepGreyReducedIsEightBit", 8, 1, 101, 1, 64270 / (104 + 30), 1, 104, 0},
-                      InitCase{"DeepGrey", 8, 0, 101, 1, 64270 / (204 + 30), 1, 204, 0},
-                      InitCase{"PackedColourGetsTheSlack", 6, 0, 1000, 1, 60, 1, 2000, 0},
-                      InitCase{"PackedColourAbove32768Refused", 6, 0, 16385, 1, 60, 2, 32772, 16},
-                      InitCase{"LineLargerThanTheBufferRefused", 7, 0, 10702, 1, 0, 2, 64212, 16},
-                      InitCase{"EmptyLine", 2, 0, 0, 1, 0, 0, 0, 1}),
+    ::testing::Values(InitCase{.name = "GreyBottomUp", .pixelType = TARNWICK_PIXEL_GRAY8, .reduceDepth = 0,
+                               .width = 2550, .layout = TARNWICK_LAYOUT_BOTTOM_UP, .result = 24,
+                               .status = TARNWICK_ACQUIRE_OK, .bytesPerLine = 2552, .error = TARNWICK_ERROR_NONE},
+                      InitCase{.name = "PackedGreyLayoutOneUnrounded", .pixelType = TARNWICK_PIXEL_GRAY4,
+                               .reduceDepth = 0, .width = 101, .layout = TARNWICK_LAYOUT_TOP_DOWN_RGB,
+                               .result = 64270 / (51 + 30), .status = TARNWICK_ACQUIRE_OK, .bytesPerLine = 51,
+                               .error = TARNWICK_ERROR_NONE},
+                      InitCase{.name = "PackedGreyOtherLayoutsRounded", .pixelType = TARNWICK_PIXEL_GRAY4,
+                               .reduceDepth = 0, .width = 101, .layout = TARNWICK_LAYOUT_BOTTOM_UP,
+                               .result = 64270 / (52 + 30), .status = TARNWICK_ACQUIRE_OK, .bytesPerLine = 52,
+                               .error = TARNWICK_ERROR_NONE},
+                      InitCase{.name = "BilevelLayoutOneStillRounded", .pixelType = TARNWICK_PIXEL_BILEVEL,
+                               .reduceDepth = 0, .width = 2550, .layout = TARNWICK_LAYOUT_TOP_DOWN_RGB,
+                               .result = 64270 / (320 + 30), .status = TARNWICK_ACQUIRE_OK, .bytesPerLine = 320,
+                               .error = TARNWICK_ERROR_NONE},
+                      InitCase{.name = "Colour", .pixelType = TARNWICK_PIXEL_RGB24, .reduceDepth = 0, .width = 2550,
+                               .layout = TARNWICK_LAYOUT_TOP_DOWN_RGB, .result = 64270 / (7652 + 60),
+                               .status = TARNWICK_ACQUIRE_OK, .bytesPerLine = 7652, .error = TARNWICK_ERROR_NONE},
+                      InitCase{.name = "LineSequenceColourSlackIsSixty", .pixelType = TARNWICK_PIXEL_COLOUR_CUBE,
+                               .reduceDepth = 0, .width = 100, .layout = TARNWICK_LAYOUT_TOP_DOWN_RGB,
+                               .result = 64270 / (100 + 60), .status = TARNWICK_ACQUIRE_OK, .bytesPerLine = 100,
+                               .error = TARNWICK_ERROR_NONE},
+                      InitCase{.name = "DeepColourReduced", .pixelType = TARNWICK_PIXEL_RGB48, .reduceDepth = 1,
+                               .width = 100, .layout = TARNWICK_LAYOUT_TOP_DOWN_RGB, .result = 64270 / (300 + 60),
+                               .status = TARNWICK_ACQUIRE_OK, .bytesPerLine = 300, .error = TARNWICK_ERROR_NONE},
+                      InitCase{.name = "DeepGreyReducedIsEightBit", .pixelType = TARNWICK_PIXEL_GRAY16,
+                               .reduceDepth = 1, .width = 101, .layout = TARNWICK_LAYOUT_TOP_DOWN_RGB,
+                               .result = 64270 / (104 + 30), .status = TARNWICK_ACQUIRE_OK, .bytesPerLine = 104,
+                               .error = TARNWICK_ERROR_NONE},
+                      InitCase{.name = "DeepGrey", .pixelType = TARNWICK_PIXEL_GRAY16, .reduceDepth = 0, .width = 101,
+                               .layout = TARNWICK_LAYOUT_TOP_DOWN_RGB, .result = 64270 / (204 + 30),
+                               .status = TARNWICK_ACQUIRE_OK, .bytesPerLine = 204, .error = TARNWICK_ERROR_NONE},
+                      InitCase{.name = "PackedColourGetsTheSlack", .pixelType = TARNWICK_PIXEL_RGB12, .reduceDepth = 0,
+                               .width = 1000, .layout = TARNWICK_LAYOUT_TOP_DOWN_RGB, .result = 60,
+                               .status = TARNWICK_ACQUIRE_OK, .bytesPerLine = 2000, .error = TARNWICK_ERROR_NONE},
+                      InitCase{.name = "PackedColourAbove32768Refused", .pixelType = TARNWICK_PIXEL_RGB12,
+                               .reduceDepth = 0, .width = 16385, .layout = TARNWICK_LAYOUT_TOP_DOWN_RGB, .result = 60,
+                               .status = TARNWICK_ACQUIRE_FAILED, .bytesPerLine = 32772,
+                               .error = TARNWICK_ERROR_WINDOW_CUT},
+                      InitCase{.name = "LineLargerThanTheBufferRefused", .pixelType = TARNWICK_PIXEL_RGB48,
+                               .reduceDepth = 0, .width = 10702, .layout = TARNWICK_LAYOUT_TOP_DOWN_RGB, .result = 0,
+                               .status = TARNWICK_ACQUIRE_FAILED, .bytesPerLine = 64212,
+                               .error = TARNWICK_ERROR_WINDOW_CUT},
+                      InitCase{.name = "EmptyLine", .pixelType = TARNWICK_PIXEL_GRAY8, .reduceDepth = 0, .width = 0,
+                               .layout = TARNWICK_LAYOUT_TOP_DOWN_RGB, .result = 0, .status = 0, .bytesPerLine = 0,
+                               .error = TARNWICK_ERROR_EMPTY_LINE}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(EscEngineTest, InitAcquireBeforeAnyPixelTypeWasAcceptedIsAnEmptyLine) {
     OpenScanner();
     SetPage(9, 100, 10);
     AcquireInfo info{};
-    EXPECT_EQ(engine_->InitAcquire(1, nullptr, &info), 0);
-    EXPECT_EQ(Error(), 1);
+    EXPECT_EQ(engine_->InitAcquire(TARNWICK_LAYOUT_TOP_DOWN_RGB, nullptr, &info), 0);
+    EXPECT_EQ(Error(), TARNWICK_ERROR_EMPTY_LINE);
     EXPECT_EQ(Value(info.status), 0u);
 }
 
 TEST_F(EscEngineTest, PixelTypeAboveEightKeepsThePreviousFormat) {
     OpenScanner();
-    SetPage(5, 100, 10);
+    SetPage(TARNWICK_PIXEL_RGB24, 100, 10);
     AcquireInfo info{};
-    engine_->InitAcquire(1, nullptr, &info);
+    engine_->InitAcquire(TARNWICK_LAYOUT_TOP_DOWN_RGB, nullptr, &info);
     record_.pixelType = 9;
-    engine_->InitAcquire(1, nullptr, &info);
+    engine_->InitAcquire(TARNWICK_LAYOUT_TOP_DOWN_RGB, nullptr, &info);
     EXPECT_EQ(Value(info.bytesPerLine), 300u);
 }
 
 TEST_F(EscEngineTest, LineSizeBeyond32BitsIsRefused) {
     OpenScanner();
-    SetPage(7, 0x40000000u, 10);
+    SetPage(TARNWICK_PIXEL_RGB48, 0x40000000u, 10);
     AcquireInfo info{};
-    EXPECT_EQ(engine_->InitAcquire(1, nullptr, &info), 0);
-    EXPECT_EQ(Value(info.status), 2u);
-    EXPECT_EQ(Error(), 16);
+    EXPECT_EQ(engine_->InitAcquire(TARNWICK_LAYOUT_TOP_DOWN_RGB, nullptr, &info), 0);
+    EXPECT_EQ(Value(info.status), TARNWICK_ACQUIRE_FAILED);
+    EXPECT_EQ(Error(), TARNWICK_ERROR_WINDOW_CUT);
     // Such a page is never started.
     Bytes buffer(64);
     EXPECT_EQ(engine_->AcquireImage(buffer.data(), 64, &info), 0);
@@ -103,7 +137,7 @@ TEST_F(PageFlowTest, LevelB3SendsOneLinePerBlockAndAcksAllButTheFinal) {
     EXPECT_EQ(Acquire(info, buffer, 3), 1);
     EXPECT_EQ(buffer, lines);
     EXPECT_EQ(After(Written(), Esc('A')), Concat({Bytes{0, 0, 0, 0, 16, 0, 3, 0}, Esc('G'), Acks(2)}));
-    EXPECT_EQ(Value(info.status), 1u);
+    EXPECT_EQ(Value(info.status), TARNWICK_ACQUIRE_OK);
     EXPECT_EQ(Value(info.pageComplete), 1u);
     EXPECT_EQ(Value(info.linesDelivered), 3u);
     EXPECT_EQ(Value(info.bytesDelivered), 48u);
@@ -149,37 +183,59 @@ TEST_F(PageFlowTest, LinesAreDeliveredAcrossBlocksAndCalls) {
     EXPECT_EQ(AfterStart(), Acks(1));
 }
 
-TEST_F(PageFlowTest, LayoutChoosesTheRowOrder) {
-    const std::pair<std::uint32_t, bool> layouts[] = {{1, true}, {3, true}, {0, false}, {2, false}, {4, false}};
-    for (auto [layout, topDown] : layouts) {
-        SCOPED_TRACE(layout);
-        SetUp();
-        AcquireInfo info = Begin(ScannerSetup{}, 2, 16, 3, layout);
-        const Bytes lines = Pattern(3, 16);
-        Queue(LineBlock(kFinal, 16, 3, lines));
-        Bytes buffer;
-        ASSERT_EQ(Acquire(info, buffer, 3), 1);
-        for (std::size_t i = 0; i < 3; ++i) {
-            const std::size_t row = topDown ? i : 2 - i;
-            EXPECT_EQ(Slice(buffer, row * 16, 16), Slice(lines, i * 16, 16)) << "line " << i;
-        }
+struct RowOrderCase {
+    std::uint32_t layout;
+    bool topDown;
+};
+
+class RowOrderTest : public PageTest, public ::testing::WithParamInterface<RowOrderCase> {};
+
+TEST_P(RowOrderTest, LayoutChoosesTheRowOrder) {
+    const RowOrderCase& c = GetParam();
+    AcquireInfo info = Begin(ScannerSetup{}, TARNWICK_PIXEL_GRAY8, 16, 3, c.layout);
+    const Bytes lines = Pattern(3, 16);
+    Queue(LineBlock(kFinal, 16, 3, lines));
+    Bytes buffer;
+    ASSERT_EQ(Acquire(info, buffer, 3), 1);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::size_t row = c.topDown ? i : 2 - i;
+        EXPECT_EQ(Slice(buffer, row * 16, 16), Slice(lines, i * 16, 16)) << "line " << i;
     }
 }
 
-TEST_F(PageFlowTest, LayoutOneKeepsTheScannersColourOrder) {
-    const std::pair<std::uint32_t, bool> layouts[] = {{1, false}, {3, true}, {2, true}};
-    for (auto [layout, swapped] : layouts) {
-        SCOPED_TRACE(layout);
-        SetUp();
-        AcquireInfo info = Begin(ScannerSetup{}, 5, 8, 1, layout);
-        const Bytes line = Pattern(1, 24);
-        Queue(LineBlock(kFinal, 24, 1, line));
-        Bytes buffer;
-        ASSERT_EQ(Acquire(info, buffer, 1), 1);
-        const Bytes first = swapped ? Bytes{line[2], line[1], line[0]} : Slice(line, 0, 3);
-        EXPECT_EQ(Slice(buffer, 0, 3), first);
-    }
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, RowOrderTest,
+    ::testing::Values(RowOrderCase{.layout = TARNWICK_LAYOUT_TOP_DOWN_RGB, .topDown = true},
+                      RowOrderCase{.layout = TARNWICK_LAYOUT_TOP_DOWN, .topDown = true},
+                      RowOrderCase{.layout = 0, .topDown = false},
+                      RowOrderCase{.layout = TARNWICK_LAYOUT_BOTTOM_UP, .topDown = false},
+                      RowOrderCase{.layout = TARNWICK_LAYOUT_BOTTOM_UP_UNROUNDED, .topDown = false}),
+    [](const auto& info) { return "Layout" + std::to_string(info.param.layout); });
+
+struct ColourOrderCase {
+    std::uint32_t layout;
+    bool swapped;  // B,G,R instead of the scanner's R,G,B
+};
+
+class ColourOrderTest : public PageTest, public ::testing::WithParamInterface<ColourOrderCase> {};
+
+TEST_P(ColourOrderTest, LayoutOneKeepsTheScannersColourOrder) {
+    const ColourOrderCase& c = GetParam();
+    AcquireInfo info = Begin(ScannerSetup{}, TARNWICK_PIXEL_RGB24, 8, 1, c.layout);
+    const Bytes line = Pattern(1, 24);
+    Queue(LineBlock(kFinal, 24, 1, line));
+    Bytes buffer;
+    ASSERT_EQ(Acquire(info, buffer, 1), 1);
+    const Bytes first = c.swapped ? Bytes{line[2], line[1], line[0]} : Slice(line, 0, 3);
+    EXPECT_EQ(Slice(buffer, 0, 3), first);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ColourOrderTest,
+    ::testing::Values(ColourOrderCase{.layout = TARNWICK_LAYOUT_TOP_DOWN_RGB, .swapped = false},
+                      ColourOrderCase{.layout = TARNWICK_LAYOUT_TOP_DOWN, .swapped = true},
+                      ColourOrderCase{.layout = TARNWICK_LAYOUT_BOTTOM_UP, .swapped = true}),
+    [](const auto& info) { return "Layout" + std::to_string(info.param.layout); });
 
 // ---- progress ------------------------------------------------------------------------------
 
@@ -203,7 +259,7 @@ TEST_F(PageFlowTest, ReportsProgressEveryTenLinesAndReturnsTheFinalAnswer) {
     EXPECT_EQ(Acquire(info, buffer, 13), 7);
     EXPECT_EQ(g_progress, (std::vector<std::uint32_t>{0, 40, 48, 88, 100}));
     EXPECT_EQ(Value(info.pageComplete), 1u);
-    EXPECT_EQ(Value(info.status), 1u);
+    EXPECT_EQ(Value(info.status), TARNWICK_ACQUIRE_OK);
 }
 
 // ---- pixel formats ---------------------------------------------------------------------------
@@ -322,24 +378,35 @@ TEST_F(PageFlowTest, UnconvertedTypesLeaveTheRowsAsTheyAre) {
 
 // ---- transfer buffer sizing ----------------------------------------------------------------
 
-TEST_F(PageFlowTest, TransferBufferFollowsTheCallersRequest) {
-    struct Case {
-        std::uint32_t status;
-        std::uint32_t length;
-        std::uint32_t size;
-    };
-    const Case cases[] = {{3, 16, 65280}, {1, 16, 26}, {1, 48, 58}, {1, 70000, 65280}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.length);
-        SetUp();
-        AcquireInfo info = Begin(ScannerSetup{}, 2, 16, 1);
-        Queue(LineBlock(kFinal, 16, 1, Pattern(1, 16)));
-        info.status = c.status;
-        Bytes buffer(c.length);
-        ASSERT_EQ(engine_->AcquireImage(buffer.data(), c.length, &info), 1);
-        EXPECT_EQ(EscEngineInspector::TransferBufferSize(*engine_), c.size);
-    }
+struct TransferBufferCase {
+    std::uint32_t status;  // AcquireInfo status on the first call
+    std::uint32_t length;  // of the caller's buffer
+    std::uint32_t size;    // of the transfer buffer
+};
+
+class TransferBufferTest : public PageTest, public ::testing::WithParamInterface<TransferBufferCase> {};
+
+TEST_P(TransferBufferTest, TransferBufferFollowsTheCallersRequest) {
+    const TransferBufferCase& c = GetParam();
+    AcquireInfo info = Begin(ScannerSetup{}, TARNWICK_PIXEL_GRAY8, 16, 1);
+    Queue(LineBlock(kFinal, 16, 1, Pattern(1, 16)));
+    info.status = c.status;
+    Bytes buffer(c.length);
+    ASSERT_EQ(engine_->AcquireImage(buffer.data(), c.length, &info), 1);
+    EXPECT_EQ(EscEngineInspector::TransferBufferSize(*engine_), c.size);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, TransferBufferTest,
+    ::testing::Values(
+        TransferBufferCase{.status = TARNWICK_ACQUIRE_LARGE_BUFFER, .length = 16, .size = 65280},
+        TransferBufferCase{.status = TARNWICK_ACQUIRE_OK, .length = 16, .size = 26},
+        TransferBufferCase{.status = TARNWICK_ACQUIRE_OK, .length = 48, .size = 58},
+        TransferBufferCase{.status = TARNWICK_ACQUIRE_OK, .length = 70000, .size = 65280}),
+    [](const auto& info) {
+        return std::string(info.param.status == TARNWICK_ACQUIRE_LARGE_BUFFER ? "LargeBuffer" : "CallersBuffer") +
+               std::to_string(info.param.length);
+    });
 
 }  // namespace
 }  // namespace tarnwick::test

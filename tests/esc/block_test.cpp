@@ -33,7 +33,7 @@ TEST_P(ShortBufferTest, CancelsWithTheNextBlock) {
     Queue(Concat({LineBlock(0, 16, 2, Slice(lines, 32, 32)), c.answerToCan}));
     buffer.assign(lineBytes_ - 1, 0);
     EXPECT_EQ(engine_->AcquireImage(buffer.data(), lineBytes_ - 1, &info), c.result);
-    EXPECT_EQ(Value(info.status), 2u);
+    EXPECT_EQ(Value(info.status), TARNWICK_ACQUIRE_FAILED);
     EXPECT_EQ(Error(), c.error);
     EXPECT_EQ(AfterStart(), c.afterStart);
     EXPECT_EQ(ScriptPendingReply(), 0u);
@@ -98,7 +98,7 @@ TEST_F(BlockTest, AbortedLineSequencePageDeliversWhite) {
 TEST_F(BlockTest, AbortBeforeAnyPageHandsOutNothing) {
     OpenScanner();
     EXPECT_EQ(engine_->AbortScan(), 0);
-    EXPECT_EQ(Error(), 4);
+    EXPECT_EQ(Error(), TARNWICK_ERROR_FETCH_LINE);
     EXPECT_TRUE(Written().empty());
 }
 
@@ -107,8 +107,8 @@ TEST_F(BlockTest, AcquireWithoutInitAcquireHandsOutNothing) {
     AcquireInfo info{};
     Bytes buffer(64);
     EXPECT_EQ(engine_->AcquireImage(buffer.data(), 64, &info), 0);
-    EXPECT_EQ(Value(info.status), 2u);
-    EXPECT_EQ(Error(), 4);
+    EXPECT_EQ(Value(info.status), TARNWICK_ACQUIRE_FAILED);
+    EXPECT_EQ(Error(), TARNWICK_ERROR_FETCH_LINE);
     EXPECT_TRUE(Written().empty());
 }
 
@@ -120,7 +120,7 @@ TEST_F(BlockTest, AbortAfterCloseHandsOutNothing) {
     engine_->Close();
     ScriptReset();
     EXPECT_EQ(engine_->AbortScan(), 0);
-    EXPECT_EQ(Error(), 4);
+    EXPECT_EQ(Error(), TARNWICK_ERROR_FETCH_LINE);
     EXPECT_TRUE(Written().empty());
     EXPECT_EQ(ScriptCallCount(SCRIPT_READ), 0u);
 }
@@ -168,8 +168,8 @@ TEST_P(EmptyBlockTest, FailsTheAcquireWithFourWhateverTheUnitSays) {
     Queue(Concat({LineBlock(0, 16, 0, {}), c.statusReply}));
     Bytes buffer;
     EXPECT_EQ(Acquire(info, buffer, 2), 0);
-    EXPECT_EQ(Value(info.status), 2u);
-    EXPECT_EQ(Error(), 4);
+    EXPECT_EQ(Value(info.status), TARNWICK_ACQUIRE_FAILED);
+    EXPECT_EQ(Error(), TARNWICK_ERROR_FETCH_LINE);
     EXPECT_EQ(AfterStart(), Esc('f'));
     EXPECT_EQ(ScriptPendingReply(), c.unread);
 }
@@ -213,7 +213,7 @@ TEST_P(BrokenBlockTest, FailsTheFetchWithNine) {
     ASSERT_EQ(Acquire(info, buffer, 1), 0);
     Queue(GetParam().replies);
     EXPECT_EQ(engine_->AbortScan(), 0);
-    EXPECT_EQ(Error(), 9);
+    EXPECT_EQ(Error(), TARNWICK_ERROR_TRANSFER);
     EXPECT_EQ(AfterStart(), GetParam().afterStart);
 }
 
@@ -233,8 +233,8 @@ TEST_F(BlockTest, AckThatCannotBeSentFailsTheAcquire) {
     ScriptFailAt(SCRIPT_WRITE, ScriptCallCount(SCRIPT_WRITE) + 1 + 2 * kLevel8Settings + 2 + 2, 0);
     Bytes buffer;
     EXPECT_EQ(Acquire(info, buffer, 2), 0);
-    EXPECT_EQ(Value(info.status), 2u);
-    EXPECT_EQ(Error(), 4);
+    EXPECT_EQ(Value(info.status), TARNWICK_ACQUIRE_FAILED);
+    EXPECT_EQ(Error(), TARNWICK_ERROR_FETCH_LINE);
 }
 
 // ---- blocks that do not match the page -------------------------------------------------------
@@ -257,8 +257,8 @@ TEST_P(OversizedBlockTest, IsReadAwayNeverIntoTheBufferAndStopsTheScan) {
     Bytes buffer;
     EXPECT_EQ(Acquire(info, buffer, 4), 0);
     EXPECT_EQ(EscEngineInspector::TransferBufferSize(*engine_), 74u);
-    EXPECT_EQ(Value(info.status), 2u);
-    EXPECT_EQ(Error(), 4);
+    EXPECT_EQ(Value(info.status), TARNWICK_ACQUIRE_FAILED);
+    EXPECT_EQ(Error(), TARNWICK_ERROR_FETCH_LINE);
     EXPECT_EQ(AfterStart(), c.afterStart);
     EXPECT_EQ(ScriptPendingReply(), c.afterStart.empty() ? 1u : 0u);  // the ACK is only read after a CAN
 }
@@ -281,13 +281,13 @@ TEST_F(BlockTest, PageEndingEarlyDeliversWhatCameAndThenFailsWithFour) {
     ASSERT_EQ(Acquire(info, buffer, 2), 0);
     const std::uint32_t reads = ScriptCallCount(SCRIPT_READ);
     EXPECT_EQ(Acquire(info, buffer, 3), 0);
-    EXPECT_EQ(Value(info.status), 2u);
-    EXPECT_EQ(Error(), 4);
+    EXPECT_EQ(Value(info.status), TARNWICK_ACQUIRE_FAILED);
+    EXPECT_EQ(Error(), TARNWICK_ERROR_FETCH_LINE);
     EXPECT_EQ(Slice(buffer, 0, 16), Slice(lines, 32, 16));
     EXPECT_EQ(Slice(buffer, 16, 32), Bytes(32, 0xEE));
     EXPECT_EQ(ScriptCallCount(SCRIPT_READ), reads);  // nothing is read past the final block
     EXPECT_EQ(Acquire(info, buffer, 1), 0);
-    EXPECT_EQ(Error(), 4);
+    EXPECT_EQ(Error(), TARNWICK_ERROR_FETCH_LINE);
     EXPECT_TRUE(AfterStart().empty());
 }
 
@@ -334,13 +334,13 @@ TEST_P(RefusedStartTest, FailsWithTwentyTwo) {
     SetPage(c.pixelType, c.width, c.height);
     record_.areaSelect = c.areaSelect;
     AcquireInfo info{};
-    engine_->InitAcquire(1, nullptr, &info);
+    engine_->InitAcquire(TARNWICK_LAYOUT_TOP_DOWN_RGB, nullptr, &info);
     Queue(Concat({StatusHeader(), Acks(2 * c.settings), c.optionStatus}));
-    info.status = 3;
+    info.status = TARNWICK_ACQUIRE_LARGE_BUFFER;
     Bytes buffer(65536);
     EXPECT_EQ(engine_->AcquireImage(buffer.data(), static_cast<std::uint32_t>(buffer.size()), &info), 0);
-    EXPECT_EQ(Value(info.status), 2u);
-    EXPECT_EQ(Error(), 22);
+    EXPECT_EQ(Value(info.status), TARNWICK_ACQUIRE_FAILED);
+    EXPECT_EQ(Error(), TARNWICK_ERROR_DEVICE);
     const Bytes written = Written();
     const Bytes start = Esc('G');
     EXPECT_EQ(std::search(written.begin(), written.end(), start.begin(), start.end()) != written.end(), c.started);
@@ -378,13 +378,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(BlockTest, AdfBit3LetsTheScanStartWhateverElseIsSet) {
     OpenScanner(WithUnit(kAdfAtOpen));
-    SetPage(2, 16, 1);
+    SetPage(TARNWICK_PIXEL_GRAY8, 16, 1);
     record_.areaSelect = 1;
     AcquireInfo info{};
-    engine_->InitAcquire(1, nullptr, &info);
+    engine_->InitAcquire(TARNWICK_LAYOUT_TOP_DOWN_RGB, nullptr, &info);
     Queue(Concat({StatusHeader(), Acks(2 * (kLevel8Settings + 1)), AdfStatus(0x8E), Acks(2),
                   LineBlock(kFinal, 16, 1, Pattern(1, 16))}));
-    info.status = 3;
+    info.status = TARNWICK_ACQUIRE_LARGE_BUFFER;
     Bytes buffer(16);
     EXPECT_EQ(engine_->AcquireImage(buffer.data(), 16, &info), 1);
     EXPECT_EQ(After(Written(), Esc('A')), Concat({Bytes{0, 0, 0, 0, 16, 0, 1, 0}, Esc('f'), Esc('d'), Bytes{255},

@@ -25,7 +25,7 @@ TEST(EscExports, SecondOpenScannerReplacesTheRecordForEveryLaterOperation) {
     ScannerRecord second{};
     second.commandLevel = 7;
     second.optionKind = 1;
-    second.pixelType = 5;
+    second.pixelType = TARNWICK_PIXEL_RGB24;
     second.imageWidth = 100;
     second.imageHeight = 10;
     ScriptReset();
@@ -37,7 +37,7 @@ TEST(EscExports, SecondOpenScannerReplacesTheRecordForEveryLaterOperation) {
     EXPECT_EQ(driver.SetFocus(0, 10), 10);  // its level 7 has no focus command
     EXPECT_TRUE(Written().empty());
     AcquireInfo info{};
-    EXPECT_EQ(driver.InitAcquire(1, nullptr, &info), 64270 / (300 + 60));
+    EXPECT_EQ(driver.InitAcquire(TARNWICK_LAYOUT_TOP_DOWN_RGB, nullptr, &info), 64270 / (300 + 60));
     EXPECT_EQ(Value(info.bytesPerLine), 300u);
     EXPECT_EQ(Value(info.imageLines), 10u);
     Queue(Acks(2));
@@ -51,7 +51,7 @@ TEST(EscExports, SecondOpenScannerReplacesTheRecordForEveryLaterOperation) {
     ASSERT_EQ(driver.OpenScanner(&second), 1);
     EXPECT_EQ(Value(second.commandLevel), 8u);
     EXPECT_EQ(Value(second.engineKind), 2);
-    EXPECT_EQ(driver.GetScanError(), 0);
+    EXPECT_EQ(driver.GetScanError(), TARNWICK_ERROR_NONE);
     driver.CloseScanner(3);
 }
 

@@ -25,7 +25,7 @@ protected:
         EscEngineTest::SetUp();
         g_sleptMilliseconds.clear();
         OpenScanner();
-        SetPage(2, 16, 8);
+        SetPage(TARNWICK_PIXEL_GRAY8, 16, 8);
     }
 
     // The scanner's answers up to the focus status request.
@@ -67,24 +67,24 @@ TEST_F(AutoFocusTest, RefusedWindowDoesNotStopTheRunAndItsCodeStays) {
     record_.imageTop = 0x10000;  // level 8: no ESC 'A', code 34
     Queue(Concat({StatusHeader(), Acks(2 * (kSettings - 1)), Acks(2), ReplyBytes(0, {0x00, 0x42})}));
     EXPECT_EQ(engine_->SetFocus(1, 0), 2);
-    EXPECT_EQ(Error(), 34);
+    EXPECT_EQ(Error(), TARNWICK_ERROR_WINDOW_ORIGIN);
     EXPECT_EQ(After(Written(), Esc('H')), Concat({Bytes{100, 100}, Esc('p'), Bytes{0xFF}, Esc('q')}));
 }
 
 TEST_F(AutoFocusTest, FocusThatChangesTheFormatMidPageStopsThePageInsteadOfOverrunningIt) {
     AcquireInfo info{};
-    engine_->InitAcquire(1, nullptr, &info);
+    engine_->InitAcquire(TARNWICK_LAYOUT_TOP_DOWN_RGB, nullptr, &info);
     ASSERT_EQ(Value(info.bytesPerLine), 16u);
-    info.status = 3;
+    info.status = TARNWICK_ACQUIRE_LARGE_BUFFER;
     Queue(Concat({StatusHeader(), Acks(2 * kSettings), Acks(2), LineBlock(0, 16, 4, Pattern(4, 16))}));
     Bytes buffer(17, 0xEE);
     ASSERT_EQ(engine_->AcquireImage(buffer.data(), 16, &info), 0);
 
-    SetPage(5, 16, 8);  // 48 bytes a line from now on
+    SetPage(TARNWICK_PIXEL_RGB24, 16, 8);  // 48 bytes a line from now on
     Queue(Concat({UntilStatus(), ReplyBytes(0, {0x00, 0x40})}));
     ASSERT_EQ(engine_->SetFocus(1, 0), 0);
     EXPECT_EQ(engine_->AcquireImage(buffer.data(), 16, &info), 0);
-    EXPECT_EQ(Error(), 4);
+    EXPECT_EQ(Error(), TARNWICK_ERROR_FETCH_LINE);
     EXPECT_EQ(buffer[16], 0xEE);
 }
 

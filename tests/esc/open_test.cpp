@@ -1,5 +1,6 @@
 // Opening: the conversation, the record it fills, the command levels, the doubled-resolution
 // models, the model name, and replies that do not fit.
+#include <cctype>
 #include <cstring>
 
 #include "esc_scanner.h"
@@ -30,13 +31,20 @@ struct RecordCase {
     std::string modelCode;
     std::uint32_t optionKind;
     std::uint16_t areaCount;
-    std::uint32_t mainWidth, mainHeight, optionWidth, optionHeight;
-    std::uint16_t levelClass, halftoneCount, lowResolution, highResolution;
-    std::uint8_t optionCapA, optionCapB;
+    std::uint32_t mainWidth;
+    std::uint32_t mainHeight;
+    std::uint32_t optionWidth;
+    std::uint32_t optionHeight;
+    std::uint16_t levelClass;
+    std::uint16_t halftoneCount;
+    std::uint16_t lowResolution;
+    std::uint16_t highResolution;
+    std::uint8_t optionCapA;
+    std::uint8_t optionCapB;
 };
 
 ScannerSetup Scanner(char letter, char digit, std::vector<std::uint16_t> resolutions, std::uint16_t width,
-                    std::uint16_t height, ExtStatus ext = {}) {
+                     std::uint16_t height, ExtStatus ext = {}) {
     ScannerSetup s;
     s.letter = letter;
     s.digit = digit;
@@ -67,7 +75,7 @@ TEST_P(OpenRecordTest, SendsTheIdentificationAndFillsTheRecord) {
     ASSERT_EQ(engine_->Open(), 1);
     EXPECT_EQ(Written(), OpenWire(AsksExtStatus(c.scannerSetup)));
     EXPECT_EQ(ScriptPendingReply(), 0u);
-    EXPECT_EQ(Error(), 0);
+    EXPECT_EQ(Error(), TARNWICK_ERROR_NONE);
 
     EXPECT_EQ(Value(record_.commandLevel), c.commandLevel);
     EXPECT_EQ(std::string(record_.levelString, 3), c.levelString + '\0');
@@ -84,7 +92,7 @@ TEST_P(OpenRecordTest, SendsTheIdentificationAndFillsTheRecord) {
     EXPECT_EQ(Value(record_.highResolution), c.highResolution);
     EXPECT_EQ(Value(record_.optionCapA), c.optionCapA);
     EXPECT_EQ(Value(record_.optionCapB), c.optionCapB);
-    EXPECT_EQ(Value(record_.engineKind), 2);
+    EXPECT_EQ(Value(record_.engineKind), TARNWICK_ENGINE_ESC);
     EXPECT_EQ(Value(record_.areaSelect), 0);
     EXPECT_EQ(Value(record_.fixedValueA), 1);
     EXPECT_EQ(Value(record_.fixedValueB), 50);
@@ -97,21 +105,132 @@ TEST_P(OpenRecordTest, SendsTheIdentificationAndFillsTheRecord) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scanners, OpenRecordTest,
-    ::testing::Values(
-        RecordCase{"LevelB3KeepsTheCallersOptionKind", Scanner('B', '3', {50, 150, 300}, 2550, 3508), 2, 1, "B3",
-                   "VARDO  ", 2, 1, 850, 1169, kUntouched32, kUntouched32, 4, 4, 50, 300, kUntouched, kUntouched},
-        RecordCase{"LevelB3WithTheCallersAdfWritesAnEmptyOptionArea", Scanner('B', '3', {50, 150, 300}, 2550, 3508),
-                   0, 1, "B3", "VARDO  ", 0, 2, 850, 1169, 0, 0, 4, 4, 50, 300, kUntouched, kUntouched},
-        RecordCase{"LevelA5WithAdf", Scanner('A', '5', {100, 600, 1200}, 10200, 14040, kAdfWithBothCaps), 2, 4, "A5",
-                   "VARDO  ", 0, 2, 850, 1170, 850, 1400, 5, 9, 100, 1200, 1, 1},
-        RecordCase{"LevelB8WithTpu", Scanner('B', '8', {100, 1200}, 10200, 14040, kTpu), 2, 8, "B8", "VARDO  ", 1, 2,
-                   850, 1170, 400, 500, 6, 10, 100, 1200, kUntouched, kUntouched},
-        RecordCase{"LevelB8WithoutOptionUnit", Scanner('B', '8', {100, 1200}, 10200, 14040), 0, 8, "B8", "VARDO  ", 2,
-                   1, 850, 1170, kUntouched32, kUntouched32, 6, 10, 100, 1200, kUntouched, kUntouched},
-        RecordCase{"AdfWinsOverTpu", Scanner('B', '7', {100, 1200}, 10200, 14040, kAdfAndTpu), 2, 7, "B7", "VARDO  ",
-                   0, 2, 850, 1170, 800, 1100, 6, 10, 100, 1200, 1, 1},
-        RecordCase{"SecondAdfCapabilityNeedsTheFirst", Scanner('B', '6', {100, 1200}, 10200, 14040, kAdfCapAOnly), 2,
-                   6, "B6", "VARDO  ", 0, 2, 850, 1170, 800, 1100, 6, 10, 100, 1200, 1, 0}),
+    ::testing::Values(RecordCase{.name = "LevelB3KeepsTheCallersOptionKind",
+                                 .scannerSetup = Scanner('B', '3', {50, 150, 300}, 2550, 3508),
+                                 .callerOptionKind = TARNWICK_OPTION_NONE,
+                                 .commandLevel = 1,
+                                 .levelString = "B3",
+                                 .modelCode = "VARDO  ",
+                                 .optionKind = TARNWICK_OPTION_NONE,
+                                 .areaCount = 1,
+                                 .mainWidth = 850,
+                                 .mainHeight = 1169,
+                                 .optionWidth = kUntouched32,
+                                 .optionHeight = kUntouched32,
+                                 .levelClass = 4,
+                                 .halftoneCount = 4,
+                                 .lowResolution = 50,
+                                 .highResolution = 300,
+                                 .optionCapA = kUntouched,
+                                 .optionCapB = kUntouched},
+                      RecordCase{.name = "LevelB3WithTheCallersAdfWritesAnEmptyOptionArea",
+                                 .scannerSetup = Scanner('B', '3', {50, 150, 300}, 2550, 3508),
+                                 .callerOptionKind = TARNWICK_OPTION_ADF,
+                                 .commandLevel = 1,
+                                 .levelString = "B3",
+                                 .modelCode = "VARDO  ",
+                                 .optionKind = TARNWICK_OPTION_ADF,
+                                 .areaCount = 2,
+                                 .mainWidth = 850,
+                                 .mainHeight = 1169,
+                                 .optionWidth = 0,
+                                 .optionHeight = 0,
+                                 .levelClass = 4,
+                                 .halftoneCount = 4,
+                                 .lowResolution = 50,
+                                 .highResolution = 300,
+                                 .optionCapA = kUntouched,
+                                 .optionCapB = kUntouched},
+                      RecordCase{.name = "LevelA5WithAdf",
+                                 .scannerSetup = Scanner('A', '5', {100, 600, 1200}, 10200, 14040, kAdfWithBothCaps),
+                                 .callerOptionKind = TARNWICK_OPTION_NONE,
+                                 .commandLevel = 4,
+                                 .levelString = "A5",
+                                 .modelCode = "VARDO  ",
+                                 .optionKind = TARNWICK_OPTION_ADF,
+                                 .areaCount = 2,
+                                 .mainWidth = 850,
+                                 .mainHeight = 1170,
+                                 .optionWidth = 850,
+                                 .optionHeight = 1400,
+                                 .levelClass = 5,
+                                 .halftoneCount = 9,
+                                 .lowResolution = 100,
+                                 .highResolution = 1200,
+                                 .optionCapA = 1,
+                                 .optionCapB = 1},
+                      RecordCase{.name = "LevelB8WithTpu",
+                                 .scannerSetup = Scanner('B', '8', {100, 1200}, 10200, 14040, kTpu),
+                                 .callerOptionKind = TARNWICK_OPTION_NONE,
+                                 .commandLevel = 8,
+                                 .levelString = "B8",
+                                 .modelCode = "VARDO  ",
+                                 .optionKind = TARNWICK_OPTION_TPU,
+                                 .areaCount = 2,
+                                 .mainWidth = 850,
+                                 .mainHeight = 1170,
+                                 .optionWidth = 400,
+                                 .optionHeight = 500,
+                                 .levelClass = 6,
+                                 .halftoneCount = 10,
+                                 .lowResolution = 100,
+                                 .highResolution = 1200,
+                                 .optionCapA = kUntouched,
+                                 .optionCapB = kUntouched},
+                      RecordCase{.name = "LevelB8WithoutOptionUnit",
+                                 .scannerSetup = Scanner('B', '8', {100, 1200}, 10200, 14040),
+                                 .callerOptionKind = TARNWICK_OPTION_ADF,
+                                 .commandLevel = 8,
+                                 .levelString = "B8",
+                                 .modelCode = "VARDO  ",
+                                 .optionKind = TARNWICK_OPTION_NONE,
+                                 .areaCount = 1,
+                                 .mainWidth = 850,
+                                 .mainHeight = 1170,
+                                 .optionWidth = kUntouched32,
+                                 .optionHeight = kUntouched32,
+                                 .levelClass = 6,
+                                 .halftoneCount = 10,
+                                 .lowResolution = 100,
+                                 .highResolution = 1200,
+                                 .optionCapA = kUntouched,
+                                 .optionCapB = kUntouched},
+                      RecordCase{.name = "AdfWinsOverTpu",
+                                 .scannerSetup = Scanner('B', '7', {100, 1200}, 10200, 14040, kAdfAndTpu),
+                                 .callerOptionKind = TARNWICK_OPTION_NONE,
+                                 .commandLevel = 7,
+                                 .levelString = "B7",
+                                 .modelCode = "VARDO  ",
+                                 .optionKind = TARNWICK_OPTION_ADF,
+                                 .areaCount = 2,
+                                 .mainWidth = 850,
+                                 .mainHeight = 1170,
+                                 .optionWidth = 800,
+                                 .optionHeight = 1100,
+                                 .levelClass = 6,
+                                 .halftoneCount = 10,
+                                 .lowResolution = 100,
+                                 .highResolution = 1200,
+                                 .optionCapA = 1,
+                                 .optionCapB = 1},
+                      RecordCase{.name = "SecondAdfCapabilityNeedsTheFirst",
+                                 .scannerSetup = Scanner('B', '6', {100, 1200}, 10200, 14040, kAdfCapAOnly),
+                                 .callerOptionKind = TARNWICK_OPTION_NONE,
+                                 .commandLevel = 6,
+                                 .levelString = "B6",
+                                 .modelCode = "VARDO  ",
+                                 .optionKind = TARNWICK_OPTION_ADF,
+                                 .areaCount = 2,
+                                 .mainWidth = 850,
+                                 .mainHeight = 1170,
+                                 .optionWidth = 800,
+                                 .optionHeight = 1100,
+                                 .levelClass = 6,
+                                 .halftoneCount = 10,
+                                 .lowResolution = 100,
+                                 .highResolution = 1200,
+                                 .optionCapA = 1,
+                                 .optionCapB = 0}),
     [](const auto& info) { return info.param.name; });
 
 // ---- command levels ----------------------------------------------------------------------
@@ -123,38 +242,60 @@ struct LevelCase {
     std::uint32_t commandLevel;  // when opened
 };
 
-TEST_F(OpenTest, MapsTheLevelCharactersToCommandLevels) {
-    const LevelCase cases[] = {
-        {'B', '3', 1, 1}, {'B', '4', 1, 2}, {'B', '5', 1, 3}, {'A', '5', 1, 4}, {'B', '6', 1, 6},
-        {'B', '7', 1, 7}, {'B', '8', 1, 8}, {'B', '9', 1, 6}, {'B', 'Z', 1, 6}, {'A', '4', 0, 0},
-        {'B', '2', 0, 0}, {'C', '5', 0, 0}, {'A', '8', 0, 0}, {'B', '0', 0, 0}, {'B', '\x85', 0, 0},
-    };
-    for (const LevelCase& c : cases) {
-        SCOPED_TRACE(std::string{c.letter} + c.digit);
-        ScriptReset();
-        engine_ = std::make_unique<EscEngine>(context_);
-        ScannerSetup scannerSetup = Scanner(c.letter, c.digit, {300}, 2550, 3508);
-        Queue(OpenReplies(scannerSetup));
-        EXPECT_EQ(engine_->Open(), c.opened);
-        if (c.opened) {
-            EXPECT_EQ(Value(record_.commandLevel), c.commandLevel);
-            EXPECT_EQ(Written(), OpenWire(c.commandLevel != 1));
-            EXPECT_EQ(Error(), 0);
-        } else {
-            // Identification stops at the level: no option unit is asked for.
-            EXPECT_EQ(Written(), OpenWire(false));
-            EXPECT_EQ(Error(), 1);
-            EXPECT_EQ(Value(record_.levelString[0]), c.letter);
-            EXPECT_EQ(Value(record_.levelString[1]), c.digit);
-        }
+class OpenLevelTest : public OpenTest, public ::testing::WithParamInterface<LevelCase> {};
+
+TEST_P(OpenLevelTest, MapsTheLevelCharactersToCommandLevels) {
+    const LevelCase& c = GetParam();
+    ScannerSetup scannerSetup = Scanner(c.letter, c.digit, {300}, 2550, 3508);
+    Queue(OpenReplies(scannerSetup));
+    EXPECT_EQ(engine_->Open(), c.opened);
+    if (c.opened) {
+        EXPECT_EQ(Value(record_.commandLevel), c.commandLevel);
+        EXPECT_EQ(Written(), OpenWire(c.commandLevel != 1));
+        EXPECT_EQ(Error(), TARNWICK_ERROR_NONE);
+    } else {
+        // Identification stops at the level: no option unit is asked for.
+        EXPECT_EQ(Written(), OpenWire(false));
+        EXPECT_EQ(Error(), TARNWICK_ERROR_EMPTY_LINE);
+        EXPECT_EQ(Value(record_.levelString[0]), c.letter);
+        EXPECT_EQ(Value(record_.levelString[1]), c.digit);
     }
 }
+
+// "B3", or "Bx85" for a level character that is not a letter or digit.
+std::string LevelName(const ::testing::TestParamInfo<LevelCase>& info) {
+    std::string name{info.param.letter};
+    const auto digit = static_cast<unsigned char>(info.param.digit);
+    if (std::isalnum(digit)) return name + info.param.digit;
+    static const char kHex[] = "0123456789ABCDEF";
+    return name + 'x' + kHex[digit >> 4] + kHex[digit & 0xF];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, OpenLevelTest,
+    ::testing::Values(
+        LevelCase{.letter = 'B', .digit = '3', .opened = 1, .commandLevel = 1},
+        LevelCase{.letter = 'B', .digit = '4', .opened = 1, .commandLevel = 2},
+        LevelCase{.letter = 'B', .digit = '5', .opened = 1, .commandLevel = 3},
+        LevelCase{.letter = 'A', .digit = '5', .opened = 1, .commandLevel = 4},
+        LevelCase{.letter = 'B', .digit = '6', .opened = 1, .commandLevel = 6},
+        LevelCase{.letter = 'B', .digit = '7', .opened = 1, .commandLevel = 7},
+        LevelCase{.letter = 'B', .digit = '8', .opened = 1, .commandLevel = 8},
+        LevelCase{.letter = 'B', .digit = '9', .opened = 1, .commandLevel = 6},
+        LevelCase{.letter = 'B', .digit = 'Z', .opened = 1, .commandLevel = 6},
+        LevelCase{.letter = 'A', .digit = '4', .opened = 0, .commandLevel = 0},
+        LevelCase{.letter = 'B', .digit = '2', .opened = 0, .commandLevel = 0},
+        LevelCase{.letter = 'C', .digit = '5', .opened = 0, .commandLevel = 0},
+        LevelCase{.letter = 'A', .digit = '8', .opened = 0, .commandLevel = 0},
+        LevelCase{.letter = 'B', .digit = '0', .opened = 0, .commandLevel = 0},
+        LevelCase{.letter = 'B', .digit = '\x85', .opened = 0, .commandLevel = 0}),
+    LevelName);
 
 // ---- models with doubled resolution --------------------------------------------------------
 
 TEST_F(OpenTest, DoublesTheTopResolutionAndTheAreasOfListedModels) {
-    ScannerSetup scannerSetup = Scanner('B', '8', {50, 100, 200, 400}, 3400, 4680,
-                               ExtStatus{.adf = 0x80, .adfWidth = 3400, .adfHeight = 4680});
+    ScannerSetup scannerSetup =
+        Scanner('B', '8', {50, 100, 200, 400}, 3400, 4680, ExtStatus{.adf = 0x80, .adfWidth = 3400, .adfHeight = 4680});
     scannerSetup.model = "SCANNER TQ-5800X";
     Queue(OpenReplies(scannerSetup));
     ASSERT_EQ(engine_->Open(), 1);
@@ -187,6 +328,7 @@ TEST_F(OpenTest, ReopeningAnotherModelForgetsTheDoubling) {
 // ---- the model name ------------------------------------------------------------------------
 
 struct NameCase {
+    std::string name;
     Bytes nameField;  // data bytes 8 on
     std::string modelName;
     std::string modelCode;
@@ -194,30 +336,32 @@ struct NameCase {
 
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-TEST_F(OpenTest, PadsTheModelNameAndMatchesTheListedModels) {
-    const NameCase cases[] = {
-        {Concat({Text("SCANNER TQ-4200"), Bytes{0}}), "SCANNER TQ-4200 ", "MOSKARD"},
-        {Concat({Text("TQ-420XR"), Bytes(8, 0)}), "TQ-420XR        ", "MOSKARD"},
-        {Text("SCANNER TQ-31200"), "SCANNER TQ-31200", "MOSKARD"},
-        {Text("SCANNER TQ-71200"), "SCANNER TQ-71200", "MOSKARD"},
-        {Text("SCANNER TQ-5800Y"), "SCANNER TQ-5800Y", "VARDO  "},
-        {Concat({Text("GT-100"), Bytes{0}, Text("ZZZZZZZZZ")}), "GT-100          ", "VARDO  "},
-        {Concat({Bytes{0}, Text("SCANNER TQ-4200")}), "", "VARDO  "},
-        {Text("ABCD"), "ABCD            ", "VARDO  "},  // a reply that ends early
-        {Bytes{}, "", "VARDO  "},
-    };
-    for (const NameCase& c : cases) {
-        SCOPED_TRACE(c.modelName);
-        ScriptReset();
-        engine_ = std::make_unique<EscEngine>(context_);
-        std::memset(record_.modelName, kUntouched, sizeof record_.modelName);
-        const Bytes identity = ReplyBytes(0, IdentityData('B', '3', {300}, 2550, 3508));
-        Queue(Concat({Acks(1), ReplyBytes(0, Concat({Bytes(8, 'x'), c.nameField})), identity}));
-        ASSERT_EQ(engine_->Open(), 1);
-        EXPECT_EQ(std::string(record_.modelName), c.modelName);
-        EXPECT_EQ(std::string(record_.modelCode, 8), c.modelCode + '\0');
-    }
+class OpenNameTest : public OpenTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(OpenNameTest, PadsTheModelNameAndMatchesTheListedModels) {
+    const NameCase& c = GetParam();
+    const Bytes identity = ReplyBytes(0, IdentityData('B', '3', {300}, 2550, 3508));
+    Queue(Concat({Acks(1), ReplyBytes(0, Concat({Bytes(8, 'x'), c.nameField})), identity}));
+    ASSERT_EQ(engine_->Open(), 1);
+    EXPECT_EQ(std::string(record_.modelName), c.modelName);
+    EXPECT_EQ(std::string(record_.modelCode, 8), c.modelCode + '\0');
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, OpenNameTest,
+    ::testing::Values(NameCase{"ListedNameEndedByNul", Concat({Text("SCANNER TQ-4200"), Bytes{0}}), "SCANNER TQ-4200 ",
+                               "MOSKARD"},
+                      NameCase{"ListedShortNameWithNulPadding", Concat({Text("TQ-420XR"), Bytes(8, 0)}),
+                               "TQ-420XR        ", "MOSKARD"},
+                      NameCase{"ListedTq31200", Text("SCANNER TQ-31200"), "SCANNER TQ-31200", "MOSKARD"},
+                      NameCase{"ListedTq71200", Text("SCANNER TQ-71200"), "SCANNER TQ-71200", "MOSKARD"},
+                      NameCase{"UnlistedTq5800Y", Text("SCANNER TQ-5800Y"), "SCANNER TQ-5800Y", "VARDO  "},
+                      NameCase{"NameEndsAtItsFirstNul", Concat({Text("GT-100"), Bytes{0}, Text("ZZZZZZZZZ")}),
+                               "GT-100          ", "VARDO  "},
+                      NameCase{"LeadingNulIsAnEmptyName", Concat({Bytes{0}, Text("SCANNER TQ-4200")}), "", "VARDO  "},
+                      NameCase{"ReplyThatEndsEarly", Text("ABCD"), "ABCD            ", "VARDO  "},
+                      NameCase{"NoNameField", Bytes{}, "", "VARDO  "}),
+    [](const auto& info) { return info.param.name; });
 
 // ---- opening twice, closing, failures --------------------------------------------------------
 
@@ -244,7 +388,7 @@ TEST_F(OpenTest, CloseClosesThePortAndOpenIdentifiesAgain) {
 TEST_F(OpenTest, PortThatDoesNotOpenFailsWithSeven) {
     ScriptFailAt(SCRIPT_OPEN, 1, 1);
     EXPECT_EQ(engine_->Open(), 0);
-    EXPECT_EQ(Error(), 7);
+    EXPECT_EQ(Error(), TARNWICK_ERROR_STATUS_REQUEST);
     EXPECT_TRUE(Written().empty());
 }
 
@@ -253,8 +397,8 @@ TEST_F(OpenTest, ModelReplyWithoutStxStillOpensButLeavesSeven) {
                   ExtStatusReply({})}));
     ASSERT_EQ(engine_->Open(), 1);
     EXPECT_EQ(std::string(record_.modelCode, 8), std::string("VARDO  ", 8));
-    EXPECT_EQ(Error(), 7);
-    EXPECT_EQ(Error(), 7);  // reading does not clear it
+    EXPECT_EQ(Error(), TARNWICK_ERROR_STATUS_REQUEST);
+    EXPECT_EQ(Error(), TARNWICK_ERROR_STATUS_REQUEST);  // reading does not clear it
 }
 
 struct FailingOpenCase {
@@ -277,7 +421,7 @@ class FailingOpenTest : public OpenTest, public ::testing::WithParamInterface<Fa
 TEST_P(FailingOpenTest, FailsWithOneAndReadsNothingItCannotHold) {
     Queue(GetParam().replies);
     EXPECT_EQ(engine_->Open(), 0);
-    EXPECT_EQ(Error(), 1);
+    EXPECT_EQ(Error(), TARNWICK_ERROR_EMPTY_LINE);
     EXPECT_EQ(ScriptPendingReply(), GetParam().leftUnread);
     // Nothing was written into the record's resolution fields from an unusable reply.
     if (GetParam().name.find("Identity") != std::string::npos) {
@@ -292,10 +436,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailingOpenCase{"IdentityLongerThanTheReplyBuffer", Concat({Acks(1), ModelReply(""), Announcing(151, 151)}),
                         151},
         FailingOpenCase{"IdentityWithNegativeLength", Concat({Acks(1), ModelReply(""), Announcing(0x8000, 12)}), 12},
-        FailingOpenCase{"IdentityWithoutResolutionEntry",
-                        Concat({Acks(1), ModelReply(""),
-                                ReplyBytes(0, Bytes{'B', '8', 'R', 0x2C, 0x01, 'A', 1, 2, 3})}),
-                        0},
+        FailingOpenCase{
+            "IdentityWithoutResolutionEntry",
+            Concat({Acks(1), ModelReply(""), ReplyBytes(0, Bytes{'B', '8', 'R', 0x2C, 0x01, 'A', 1, 2, 3})}), 0},
         FailingOpenCase{"IdentityWithTopResolutionZero",
                         Concat({Acks(1), ModelReply(""), ReplyBytes(0, IdentityData('B', '8', {300, 0}, 2550, 3508))}),
                         0},

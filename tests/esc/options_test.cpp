@@ -17,6 +17,7 @@ ScannerSetup WithUnit(ExtStatus ext, std::string model = "SCANNER GT-9700 ") {
 // ---- EnableOption --------------------------------------------------------------------------
 
 struct EnableCase {
+    std::string name;
     std::uint32_t optionKind;
     std::uint32_t value;
     std::uint8_t sent;
@@ -24,21 +25,31 @@ struct EnableCase {
     int result;
 };
 
-TEST_F(EscEngineTest, EnableOptionSendsTheValueAndReportsTheAcknowledgement) {
+class EnableOptionTest : public EscEngineTest, public ::testing::WithParamInterface<EnableCase> {};
+
+TEST_P(EnableOptionTest, EnableOptionSendsTheValueAndReportsTheAcknowledgement) {
+    const EnableCase& c = GetParam();
     OpenScanner();
-    const EnableCase cases[] = {
-        {1, 2, 1, kAckByte, 1},   {1, 0, 0, kAckByte, 1},       {0, 2, 2, kAckByte, 1},
-        {2, 0x1FF, 0xFF, kAckByte, 1}, {0, 1, 1, kNakByte, 0},
-    };
-    for (const EnableCase& c : cases) {
-        SCOPED_TRACE(c.value);
-        ScriptReset();
-        record_.optionKind = c.optionKind;
-        Queue({kAckByte, c.answer});
-        EXPECT_EQ(engine_->EnableOption(c.value), c.result);
-        EXPECT_EQ(Written(), Concat({Esc('e'), Bytes{c.sent}}));
-    }
+    record_.optionKind = c.optionKind;
+    Queue({kAckByte, c.answer});
+    EXPECT_EQ(engine_->EnableOption(c.value), c.result);
+    EXPECT_EQ(Written(), Concat({Esc('e'), Bytes{c.sent}}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, EnableOptionTest,
+    ::testing::Values(
+        EnableCase{.name = "TpuOn", .optionKind = TARNWICK_OPTION_TPU, .value = 2, .sent = 1, .answer = kAckByte,
+                   .result = 1},
+        EnableCase{.name = "TpuOff", .optionKind = TARNWICK_OPTION_TPU, .value = 0, .sent = 0, .answer = kAckByte,
+                   .result = 1},
+        EnableCase{.name = "AdfPassesTheValue", .optionKind = TARNWICK_OPTION_ADF, .value = 2, .sent = 2,
+                   .answer = kAckByte, .result = 1},
+        EnableCase{.name = "NoUnitSendsTheLowByte", .optionKind = TARNWICK_OPTION_NONE, .value = 0x1FF, .sent = 0xFF,
+                   .answer = kAckByte, .result = 1},
+        EnableCase{.name = "Refused", .optionKind = TARNWICK_OPTION_ADF, .value = 1, .sent = 1, .answer = kNakByte,
+                   .result = 0}),
+    [](const auto& info) { return info.param.name; });
 
 // ---- GetOptionStatus -------------------------------------------------------------------------
 
@@ -62,7 +73,7 @@ TEST_P(OptionStatusTest, ReportsTheUnitsErrorOrTheFatalBit) {
     EXPECT_EQ(engine_->GetOptionStatus(&mainStatus, c.which), c.result);
     EXPECT_EQ(Written(), Esc('f'));
     EXPECT_EQ(ScriptPendingReply(), c.unread);
-    if (c.result != 7) {
+    if (c.result != TARNWICK_ERROR_STATUS_REQUEST) {
         EXPECT_EQ(mainStatus, c.reply[4]);
     } else {
         EXPECT_EQ(mainStatus, 0xEE);
@@ -72,31 +83,31 @@ TEST_P(OptionStatusTest, ReportsTheUnitsErrorOrTheFatalBit) {
 INSTANTIATE_TEST_SUITE_P(
     Replies, OptionStatusTest,
     ::testing::Values(
-        StatusCase{"AdfBit1WinsOverBit2", 0, Status({.adf = 0xC6}), 15},
-        StatusCase{"AdfBit2", 0, Status({.adf = 0xC4}), 14},
-        StatusCase{"AdfBit3", 0, Status({.adf = 0xC8}), 13},
-        StatusCase{"AdfFine", 0, Status({.main = 0x80, .adf = 0xC0}), 0},
-        StatusCase{"AdfInactiveFallsToTheFatalCheck", 0, Status({.main = 0x80, .adf = 0x8E}), 22},
-        StatusCase{"AdfInactiveWithoutFatal", 0, Status({.adf = 0x8E}), 0},
-        StatusCase{"FatalBitOfTheHeader", 0, Status({.header = 0x80, .adf = 0x0E}), 22},
-        StatusCase{"TpuBit1", 1, Status({.tpu = 0xC2}), 15},
-        StatusCase{"TpuFine", 1, Status({.main = 0x80, .tpu = 0xC0}), 0},
-        StatusCase{"TpuInactiveFallsToTheFatalCheck", 1, Status({.main = 0x80, .tpu = 0x82}), 22},
-        StatusCase{"ScannerFatal", 2, Status({.main = 0x80, .adf = 0xC2}), 22},
-        StatusCase{"ScannerFine", 2, Status({.adf = 0xC2, .tpu = 0xC2}), 0},
-        StatusCase{"OtherSelectorIsFine", 3, Status({.header = 0x80, .main = 0x80}), 0},
+        StatusCase{"AdfBit1WinsOverBit2", 0, Status({.adf = 0xC6}), TARNWICK_ERROR_OPTION_DETAIL_02},
+        StatusCase{"AdfBit2", 0, Status({.adf = 0xC4}), TARNWICK_ERROR_OPTION_DETAIL_04},
+        StatusCase{"AdfBit3", 0, Status({.adf = 0xC8}), TARNWICK_ERROR_OPTION_DETAIL_08},
+        StatusCase{"AdfFine", 0, Status({.main = 0x80, .adf = 0xC0}), TARNWICK_ERROR_NONE},
+        StatusCase{"AdfInactiveFallsToTheFatalCheck", 0, Status({.main = 0x80, .adf = 0x8E}), TARNWICK_ERROR_DEVICE},
+        StatusCase{"AdfInactiveWithoutFatal", 0, Status({.adf = 0x8E}), TARNWICK_ERROR_NONE},
+        StatusCase{"FatalBitOfTheHeader", 0, Status({.header = 0x80, .adf = 0x0E}), TARNWICK_ERROR_DEVICE},
+        StatusCase{"TpuBit1", 1, Status({.tpu = 0xC2}), TARNWICK_ERROR_OPTION_DETAIL_02},
+        StatusCase{"TpuFine", 1, Status({.main = 0x80, .tpu = 0xC0}), TARNWICK_ERROR_NONE},
+        StatusCase{"TpuInactiveFallsToTheFatalCheck", 1, Status({.main = 0x80, .tpu = 0x82}), TARNWICK_ERROR_DEVICE},
+        StatusCase{"ScannerFatal", 2, Status({.main = 0x80, .adf = 0xC2}), TARNWICK_ERROR_DEVICE},
+        StatusCase{"ScannerFine", 2, Status({.adf = 0xC2, .tpu = 0xC2}), TARNWICK_ERROR_NONE},
+        StatusCase{"OtherSelectorIsFine", 3, Status({.header = 0x80, .main = 0x80}), TARNWICK_ERROR_NONE},
         StatusCase{"NoStx", 2, Bytes{0x15, 0, 0, 0}, 7},
-        StatusCase{"ReplyFillingTheBuffer", 2, ReplyBytes(0x80, Bytes(76, 0)), 22},
-        StatusCase{"ReplyLongerThanTheBuffer", 2, ReplyBytes(0x80, Bytes(77, 0)), 7, 77}),
+        StatusCase{"ReplyFillingTheBuffer", 2, ReplyBytes(0x80, Bytes(76, 0)), TARNWICK_ERROR_DEVICE},
+        StatusCase{"ReplyLongerThanTheBuffer", 2, ReplyBytes(0x80, Bytes(77, 0)), TARNWICK_ERROR_STATUS_REQUEST, 77}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(EscEngineTest, OptionStatusClearsTheErrorCode) {
     OpenScanner();
     engine_->AbortScan();
-    ASSERT_EQ(Error(), 4);
+    ASSERT_EQ(Error(), TARNWICK_ERROR_FETCH_LINE);
     Queue(Status({}));
     EXPECT_EQ(engine_->GetOptionStatus(nullptr, 0), 0);
-    EXPECT_EQ(Error(), 0);
+    EXPECT_EQ(Error(), TARNWICK_ERROR_NONE);
 }
 
 TEST_F(EscEngineTest, LevelOneAnswersWithoutAnyExchange) {
@@ -116,20 +127,34 @@ TEST_F(EscEngineTest, LevelOneAnswersWithoutAnyExchange) {
 
 // ---- manual focus ----------------------------------------------------------------------------
 
-TEST_F(EscEngineTest, ManualFocusSendsThePositionPlus64) {
+struct FocusCase {
+    std::int32_t position;
+    std::uint8_t sent;
+    int result;
+};
+
+class ManualFocusTest : public EscEngineTest, public ::testing::WithParamInterface<FocusCase> {};
+
+TEST_P(ManualFocusTest, ManualFocusSendsThePositionPlus64) {
+    const FocusCase& c = GetParam();
     OpenScanner();
-    const std::pair<std::int32_t, std::pair<std::uint8_t, int>> cases[] = {
-        {10, {74, 10}}, {-64, {0, -64}}, {63, {127, 63}}, {64, {128, 64}},
-        {-65, {0xFF, -100}}, {191, {0xFF, -100}}, {200, {8, -56}},
-    };
-    for (const auto& [position, expected] : cases) {
-        SCOPED_TRACE(position);
-        ScriptReset();
-        Queue(Acks(2));
-        EXPECT_EQ(engine_->SetFocus(0, position), expected.second);
-        EXPECT_EQ(Written(), Concat({Esc('p'), Bytes{expected.first}}));
-    }
+    Queue(Acks(2));
+    EXPECT_EQ(engine_->SetFocus(0, c.position), c.result);
+    EXPECT_EQ(Written(), Concat({Esc('p'), Bytes{c.sent}}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Positions, ManualFocusTest,
+                         ::testing::Values(FocusCase{.position = 10, .sent = 74, .result = 10},
+                                           FocusCase{.position = -64, .sent = 0, .result = -64},
+                                           FocusCase{.position = 63, .sent = 127, .result = 63},
+                                           FocusCase{.position = 64, .sent = 128, .result = 64},
+                                           FocusCase{.position = -65, .sent = 0xFF, .result = -100},
+                                           FocusCase{.position = 191, .sent = 0xFF, .result = -100},
+                                           FocusCase{.position = 200, .sent = 8, .result = -56}),
+                         [](const auto& info) {
+                             const std::int32_t p = info.param.position;
+                             return (p < 0 ? "Minus" : "") + std::to_string(p < 0 ? -p : p);
+                         });
 
 TEST_F(EscEngineTest, ManualFocusTheScannerRefusesFails) {
     OpenScanner();

@@ -20,13 +20,14 @@ protected:
     // Opens the scanner, sets the page, runs InitAcquire and queues the scanner's answers
     // to the settings (and to ESC 'd' in block mode): the first AcquireImage starts the scan.
     AcquireInfo Begin(const ScannerSetup& scannerSetup, std::uint32_t pixelType, std::uint32_t width, std::uint32_t height,
-                      std::uint32_t layout = 1, std::size_t settings = kLevel8Settings) {
+                      std::uint32_t layout = TARNWICK_LAYOUT_TOP_DOWN_RGB,
+                      std::size_t settings = kLevel8Settings) {
         OpenScanner(scannerSetup);
         SetPage(pixelType, width, height);
         AcquireInfo info{};
         engine_->InitAcquire(layout, callback_, &info);
         lineBytes_ = info.bytesPerLine;
-        info.status = 3;  // the standard transfer buffer, unless a test asks otherwise
+        info.status = TARNWICK_ACQUIRE_LARGE_BUFFER;  // the standard transfer buffer, unless a test asks otherwise
         const bool blockMode = scannerSetup.digit >= '4';
         Queue(Concat({StatusHeader(), Acks(2 * settings + (blockMode ? 2 : 0))}));
         return info;

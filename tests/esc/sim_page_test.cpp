@@ -53,13 +53,13 @@ TEST_P(SimPageTest, DeliversTheScannersLines) {
     AcquireInfo info{};
     ASSERT_GT(engine.InitAcquire(c.layout, nullptr, &info), 0);
     const std::uint32_t lineBytes = info.bytesPerLine;
-    info.status = 3;
+    info.status = TARNWICK_ACQUIRE_LARGE_BUFFER;
     Bytes page;
     int complete = 0;
     while (!complete) {
         Bytes buffer(kLinesPerCall * lineBytes);
         complete = engine.AcquireImage(buffer.data(), static_cast<std::uint32_t>(buffer.size()), &info);
-        ASSERT_EQ(info.status, 1u) << engine.GetScanError();
+        ASSERT_EQ(info.status, TARNWICK_ACQUIRE_OK) << engine.GetScanError();
         // Bottom-up layouts fill each call's buffer from its end.
         const bool topDown = c.layout == 1 || c.layout == 3;
         for (std::uint32_t i = 0; i < info.linesDelivered; ++i) {

@@ -31,26 +31,26 @@ TEST(FsExports, ProbeAnsweredWithTheFsBitOpensAnFsScanner) {
     EXPECT_EQ(Written(), Concat({Esc('@'), Fs('I'), Fs('F')}));
 
     // One grey line of 8 pixels through PMInitAcquire and PMAcquireImage.
-    record.pixelType = 2;
+    record.pixelType = TARNWICK_PIXEL_GRAY8;
     record.resolution = 100;
     record.zoomPercent = 100;
     record.imageWidth = 8;
     record.imageHeight = 1;
     alignas(4) AcquireInfo info{};
-    driver.InitAcquire(1, nullptr, &info);
-    ASSERT_EQ(info.status, 1u);
+    driver.InitAcquire(TARNWICK_LAYOUT_TOP_DOWN_RGB, nullptr, &info);
+    ASSERT_EQ(info.status, TARNWICK_ACQUIRE_OK);
     EXPECT_EQ(info.bytesPerLine, 8u);
     const Bytes line{1, 2, 3, 4, 5, 6, 7, 8};
     Queue({kAckByte, kAckByte});
     Queue(StartReply(0x00, 0, 0, 8));
     Queue(Block(line));
     std::vector<std::uint8_t> buffer(8);
-    info.status = 3;
+    info.status = TARNWICK_ACQUIRE_LARGE_BUFFER;
     driver.AcquireImage(buffer.data(), 8, &info);
-    EXPECT_EQ(info.status, 1u);
+    EXPECT_EQ(info.status, TARNWICK_ACQUIRE_OK);
     EXPECT_EQ(info.pageComplete, 1u);
     EXPECT_EQ(Bytes(buffer.begin(), buffer.end()), line);
-    EXPECT_EQ(driver.GetScanError(), 0);
+    EXPECT_EQ(driver.GetScanError(), TARNWICK_ERROR_NONE);
     driver.CloseScanner(3);
 }
 

@@ -44,7 +44,7 @@ protected:
     // The record of a plain 8-bit grey page: 100 dpi, so that window positions in hundredths
     // of an inch are pixels.
     void GreyPage(std::uint32_t width, std::uint32_t height) {
-        record_.pixelType = 2;
+        record_.pixelType = TARNWICK_PIXEL_GRAY8;
         record_.resolution = 100;
         record_.zoomPercent = 100;
         record_.imageWidth = width;
@@ -53,7 +53,7 @@ protected:
     }
 
     // InitAcquire, which must accept the page.
-    void Prepare(std::uint32_t layout = 1, PMProgressCallback callback = nullptr) {
+    void Prepare(std::uint32_t layout = TARNWICK_LAYOUT_TOP_DOWN_RGB, PMProgressCallback callback = nullptr) {
         engine_->InitAcquire(layout, callback, &info_);
         ASSERT_EQ(info_.status, 1u) << "error " << engine_->GetScanError();
     }

@@ -1,6 +1,7 @@
 // One-line pages: where the window goes (aligned, clipped, mirrored), how many bytes a line
 // has in a data block for each pixel type, and what the caller's line then holds.
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "fs_fixture.h"
@@ -33,7 +34,7 @@ protected:
 
     // Prepares the page and lets the scanner send one line of these raw bytes into a buffer of
     // exactly one delivered line (followed by guard bytes the engine must not touch).
-    void DeliverOneLine(const Bytes& raw, std::uint32_t layout = 1) {
+    void DeliverOneLine(const Bytes& raw, std::uint32_t layout = TARNWICK_LAYOUT_TOP_DOWN_RGB) {
         Prepare(layout);
         lineBytes_ = info_.bytesPerLine;
         ScriptReset();
@@ -41,7 +42,7 @@ protected:
         Queue(StartReply(0x00, 0, 0, static_cast<std::uint32_t>(raw.size())));
         Queue(Block(raw));
         buffer_.assign(lineBytes_ + kGuardBytes, kUntouched);
-        info_.status = 3;
+        info_.status = TARNWICK_ACQUIRE_LARGE_BUFFER;
         engine_->AcquireImage(buffer_.data(), lineBytes_, &info_);
     }
 
@@ -74,78 +75,100 @@ struct WindowCase {
     std::uint32_t pad;  // pixels made up at the line's end
 };
 
-TEST_F(FsLineTest, WindowIsAlignedClippedAndPadded) {
-    const WindowCase cases[] = {
-        {"101 at depth 8", 2, false, 0, 101, 1000, 0, 102, 0},
-        {"101 at depth 1", 0, false, 0, 101, 1000, 0, 112, 0},
-        {"10 at depth 1 with 20 left", 0, false, 980, 10, 1000, 980, 16, 0},
-        {"40 at depth 1 with 35 left", 0, false, 965, 40, 1000, 965, 32, 8},
-        {"past the right edge at depth 8", 2, false, 940, 101, 1000, 940, 60, 41},
-        {"mirrored past the right edge at depth 8", 2, true, 940, 101, 1000, 940, 60, 41},
-        {"mirrored, rounding grows to the left", 2, true, 10, 101, 1000, 9, 102, 0},
-        {"mirrored at the area's origin", 2, true, 0, 101, 1000, 1, 100, 1},
-        {"100 at depth 12", 8, false, 0, 100, 1000, 0, 112, 0},
-        {"past the right edge at depth 12", 8, false, 900, 100, 1000, 900, 96, 4},
-        {"mirrored at the origin at depth 12", 8, true, 0, 100, 1000, 4, 96, 4},
-        {"mirrored at depth 12 with room", 8, true, 20, 100, 1000, 8, 112, 0},
-        {"mirrored at the origin at depth 1", 0, true, 0, 40, 1000, 8, 32, 8},
-    };
-    for (const WindowCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        OpenWithArea(c.areaWidth);
-        record_.pixelType = c.pixelType;
-        record_.mirror = c.mirror ? 1 : 0;
-        record_.areaLeft = c.x;
-        record_.imageWidth = c.width;
-        const std::size_t rawBytes = c.pixelType == 0 ? c.scanned / 8 : c.pixelType == 2 ? c.scanned : 2 * c.scanned;
-        const Bytes raw = Pattern(rawBytes);
-        DeliverOneLine(raw);
-        ASSERT_EQ(info_.status, 1u) << "error " << engine_->GetScanError();
-        const Bytes block = SentParamBlock();
-        ASSERT_EQ(block.size(), 64u);
-        EXPECT_EQ(block[8] | block[9] << 8, static_cast<int>(c.left));
-        EXPECT_EQ(block[16] | block[17] << 8, static_cast<int>(c.scanned));
-        EXPECT_EQ(block[36], c.mirror ? 1 : 0);
-        EXPECT_EQ(+record_.imageLeft, c.x);
-        if (c.pixelType == 0) {
-            // Bytes, not pixels: the scanned bytes that fit the line, then one byte per 8 pixels made up.
-            const std::size_t copied = std::min<std::size_t>(rawBytes, lineBytes_);
-            EXPECT_EQ(Line(), Expected(raw, 1, copied, (c.pad + 7) / 8, lineBytes_));
-        } else {
-            const std::size_t unit = c.pixelType == 2 ? 1 : 2;
-            EXPECT_EQ(Line(), Expected(raw, unit, c.width - c.pad, c.pad, lineBytes_));
-        }
-        EXPECT_EQ(Guard(), Bytes(kGuardBytes, kUntouched));
+class FsWindowTest : public FsLineTest, public ::testing::WithParamInterface<WindowCase> {};
+
+TEST_P(FsWindowTest, WindowIsAlignedClippedAndPadded) {
+    const WindowCase& c = GetParam();
+    OpenWithArea(c.areaWidth);
+    record_.pixelType = c.pixelType;
+    record_.mirror = c.mirror ? 1 : 0;
+    record_.areaLeft = c.x;
+    record_.imageWidth = c.width;
+    const std::size_t rawBytes = c.pixelType == TARNWICK_PIXEL_BILEVEL ? c.scanned / 8
+                                 : c.pixelType == TARNWICK_PIXEL_GRAY8  ? c.scanned
+                                                                        : 2 * c.scanned;
+    const Bytes raw = Pattern(rawBytes);
+    DeliverOneLine(raw);
+    ASSERT_EQ(info_.status, TARNWICK_ACQUIRE_OK) << "error " << engine_->GetScanError();
+    const Bytes block = SentParamBlock();
+    ASSERT_EQ(block.size(), 64u);
+    EXPECT_EQ(block[8] | block[9] << 8, static_cast<int>(c.left));
+    EXPECT_EQ(block[16] | block[17] << 8, static_cast<int>(c.scanned));
+    EXPECT_EQ(block[36], c.mirror ? 1 : 0);
+    EXPECT_EQ(+record_.imageLeft, c.x);
+    if (c.pixelType == TARNWICK_PIXEL_BILEVEL) {
+        // Bytes, not pixels: the scanned bytes that fit the line, then one byte per 8 pixels made up.
+        const std::size_t copied = std::min<std::size_t>(rawBytes, lineBytes_);
+        EXPECT_EQ(Line(), Expected(raw, 1, copied, (c.pad + 7) / 8, lineBytes_));
+    } else {
+        const std::size_t unit = c.pixelType == TARNWICK_PIXEL_GRAY8 ? 1 : 2;
+        EXPECT_EQ(Line(), Expected(raw, unit, c.width - c.pad, c.pad, lineBytes_));
     }
+    EXPECT_EQ(Guard(), Bytes(kGuardBytes, kUntouched));
 }
 
-TEST_F(FsLineTest, WindowWithNothingLeftInsideTheAreaIsRefused) {
-    struct Case {
-        const char* name;
-        std::uint32_t pixelType;
-        std::uint32_t x;
-        std::uint32_t width;
-    };
-    const Case cases[] = {
-        {"15 pixels left at depth 1", 0, 985, 10},
-        {"1 pixel left at depth 8", 2, 999, 10},
-        {"origin at the edge", 2, 1000, 10},
-        {"origin beyond the edge", 8, 5000, 10},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        OpenWithArea(1000);
-        record_.pixelType = c.pixelType;
-        record_.areaLeft = c.x;
-        record_.imageWidth = c.width;
-        Prepare();
-        std::vector<std::uint8_t> out;
-        Acquire(out, 64, 3);
-        EXPECT_EQ(info_.status, 2u);
-        EXPECT_EQ(engine_->GetScanError(), 22);
-        EXPECT_TRUE(Written().empty());  // no parameter block
-    }
+INSTANTIATE_TEST_SUITE_P(
+    Windows, FsWindowTest,
+    ::testing::Values(
+        WindowCase{.name = "101AtDepth8", .pixelType = TARNWICK_PIXEL_GRAY8, .mirror = false, .x = 0, .width = 101,
+                   .areaWidth = 1000, .left = 0, .scanned = 102, .pad = 0},
+        WindowCase{.name = "101AtDepth1", .pixelType = TARNWICK_PIXEL_BILEVEL, .mirror = false, .x = 0, .width = 101,
+                   .areaWidth = 1000, .left = 0, .scanned = 112, .pad = 0},
+        WindowCase{.name = "10AtDepth1With20Left", .pixelType = TARNWICK_PIXEL_BILEVEL, .mirror = false, .x = 980,
+                   .width = 10, .areaWidth = 1000, .left = 980, .scanned = 16, .pad = 0},
+        WindowCase{.name = "40AtDepth1With35Left", .pixelType = TARNWICK_PIXEL_BILEVEL, .mirror = false, .x = 965,
+                   .width = 40, .areaWidth = 1000, .left = 965, .scanned = 32, .pad = 8},
+        WindowCase{.name = "PastTheRightEdgeAtDepth8", .pixelType = TARNWICK_PIXEL_GRAY8, .mirror = false, .x = 940,
+                   .width = 101, .areaWidth = 1000, .left = 940, .scanned = 60, .pad = 41},
+        WindowCase{.name = "MirroredPastTheRightEdgeAtDepth8", .pixelType = TARNWICK_PIXEL_GRAY8, .mirror = true,
+                   .x = 940, .width = 101, .areaWidth = 1000, .left = 940, .scanned = 60, .pad = 41},
+        WindowCase{.name = "MirroredRoundingGrowsToTheLeft", .pixelType = TARNWICK_PIXEL_GRAY8, .mirror = true, .x = 10,
+                   .width = 101, .areaWidth = 1000, .left = 9, .scanned = 102, .pad = 0},
+        WindowCase{.name = "MirroredAtTheAreasOrigin", .pixelType = TARNWICK_PIXEL_GRAY8, .mirror = true, .x = 0,
+                   .width = 101, .areaWidth = 1000, .left = 1, .scanned = 100, .pad = 1},
+        WindowCase{.name = "100AtDepth12", .pixelType = TARNWICK_PIXEL_GRAY16, .mirror = false, .x = 0, .width = 100,
+                   .areaWidth = 1000, .left = 0, .scanned = 112, .pad = 0},
+        WindowCase{.name = "PastTheRightEdgeAtDepth12", .pixelType = TARNWICK_PIXEL_GRAY16, .mirror = false, .x = 900,
+                   .width = 100, .areaWidth = 1000, .left = 900, .scanned = 96, .pad = 4},
+        WindowCase{.name = "MirroredAtTheOriginAtDepth12", .pixelType = TARNWICK_PIXEL_GRAY16, .mirror = true, .x = 0,
+                   .width = 100, .areaWidth = 1000, .left = 4, .scanned = 96, .pad = 4},
+        WindowCase{.name = "MirroredAtDepth12WithRoom", .pixelType = TARNWICK_PIXEL_GRAY16, .mirror = true, .x = 20,
+                   .width = 100, .areaWidth = 1000, .left = 8, .scanned = 112, .pad = 0},
+        WindowCase{.name = "MirroredAtTheOriginAtDepth1", .pixelType = TARNWICK_PIXEL_BILEVEL, .mirror = true, .x = 0,
+                   .width = 40, .areaWidth = 1000, .left = 8, .scanned = 32, .pad = 8}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct OutsideCase {
+    const char* name;
+    std::uint32_t pixelType;
+    std::uint32_t x;
+    std::uint32_t width;
+};
+
+class FsOutsideWindowTest : public FsLineTest, public ::testing::WithParamInterface<OutsideCase> {};
+
+TEST_P(FsOutsideWindowTest, WindowWithNothingLeftInsideTheAreaIsRefused) {
+    const OutsideCase& c = GetParam();
+    OpenWithArea(1000);
+    record_.pixelType = c.pixelType;
+    record_.areaLeft = c.x;
+    record_.imageWidth = c.width;
+    Prepare();
+    std::vector<std::uint8_t> out;
+    Acquire(out, 64, TARNWICK_ACQUIRE_LARGE_BUFFER);
+    EXPECT_EQ(info_.status, TARNWICK_ACQUIRE_FAILED);
+    EXPECT_EQ(engine_->GetScanError(), TARNWICK_ERROR_DEVICE);
+    EXPECT_TRUE(Written().empty());  // no parameter block
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, FsOutsideWindowTest,
+    ::testing::Values(
+        OutsideCase{.name = "15PixelsLeftAtDepth1", .pixelType = TARNWICK_PIXEL_BILEVEL, .x = 985, .width = 10},
+        OutsideCase{.name = "1PixelLeftAtDepth8", .pixelType = TARNWICK_PIXEL_GRAY8, .x = 999, .width = 10},
+        OutsideCase{.name = "OriginAtTheEdge", .pixelType = TARNWICK_PIXEL_GRAY8, .x = 1000, .width = 10},
+        OutsideCase{.name = "OriginBeyondTheEdge", .pixelType = TARNWICK_PIXEL_GRAY16, .x = 5000, .width = 10}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct FormatCase {
     const char* name;
@@ -189,52 +212,75 @@ Bytes Packed12(std::size_t pairs) {
     return raw;
 }
 
-TEST_F(FsLineTest, EachPixelTypeCutsTheLinesTheScannerSends) {
-    const FormatCase cases[] = {
-        {"bi-level", 0, 0, 1, 2, [](const Bytes& raw) { return Concat({raw, {kUntouched, kUntouched}}); }},
-        {"grey", 2, 0, 1, 16, [](const Bytes& raw) { return raw; }},
-        {"colour", 5, 0, 1, 48, [](const Bytes& raw) { return raw; }},
-        {"colour, other layout", 5, 0, 2, 48, [](const Bytes& raw) { return raw; }},
-        // Depth 4 in three channels: three bytes for every two pixels.
-        {"12-bit colour", 6, 0, 1, 24,
-         [](const Bytes&) {
-             Bytes out;
-             for (int i = 0; i < 8; ++i) out.insert(out.end(), {0x06, 0x42, 0x05, 0x31});
-             return out;
-         }},
-        // 12-bit samples arrive as two bytes each, also when 8-bit samples are delivered.
-        {"deep colour", 7, 0, 1, 96, [](const Bytes& raw) { return raw; }},
-        {"deep colour, swapped", 7, 0, 2, 96, Rgb48Swapped},
-        {"deep colour at 8 bits", 7, 1, 1, 96, [](const Bytes& raw) { return Rgb48Reduced(raw, false); }},
-        {"deep colour at 8 bits, swapped", 7, 1, 2, 96, [](const Bytes& raw) { return Rgb48Reduced(raw, true); }},
-        {"deep grey", 8, 0, 1, 32, [](const Bytes& raw) { return raw; }},
-        {"deep grey at 8 bits", 8, 1, 1, 32, HighBytes},
-    };
-    for (const FormatCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        OpenWithArea(1000);
-        record_.pixelType = c.pixelType;
-        record_.reduceDepth = c.reduce;
-        record_.imageWidth = 16;
-        const Bytes raw = c.pixelType == 6 ? Packed12(8) : Pattern(c.rawBytes);
-        ASSERT_EQ(raw.size(), c.rawBytes);
-        DeliverOneLine(raw, c.layout);
-        ASSERT_EQ(info_.status, 1u) << "error " << engine_->GetScanError();
-        EXPECT_EQ(info_.pageComplete, 1u);
-        EXPECT_EQ(Line(), c.delivered(raw));
-        EXPECT_EQ(Guard(), Bytes(kGuardBytes, kUntouched));
-        EXPECT_EQ(ScriptPendingReply(), 0u);
-    }
+class FsFormatTest : public FsLineTest, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(FsFormatTest, EachPixelTypeCutsTheLinesTheScannerSends) {
+    const FormatCase& c = GetParam();
+    OpenWithArea(1000);
+    record_.pixelType = c.pixelType;
+    record_.reduceDepth = c.reduce;
+    record_.imageWidth = 16;
+    const Bytes raw = c.pixelType == TARNWICK_PIXEL_RGB12 ? Packed12(8) : Pattern(c.rawBytes);
+    ASSERT_EQ(raw.size(), c.rawBytes);
+    DeliverOneLine(raw, c.layout);
+    ASSERT_EQ(info_.status, TARNWICK_ACQUIRE_OK) << "error " << engine_->GetScanError();
+    EXPECT_EQ(info_.pageComplete, 1u);
+    EXPECT_EQ(Line(), c.delivered(raw));
+    EXPECT_EQ(Guard(), Bytes(kGuardBytes, kUntouched));
+    EXPECT_EQ(ScriptPendingReply(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, FsFormatTest,
+    ::testing::Values(
+        FormatCase{.name = "Bilevel", .pixelType = TARNWICK_PIXEL_BILEVEL, .reduce = 0,
+                   .layout = TARNWICK_LAYOUT_TOP_DOWN_RGB, .rawBytes = 2,
+                   .delivered = [](const Bytes& raw) { return Concat({raw, {kUntouched, kUntouched}}); }},
+        FormatCase{.name = "Grey", .pixelType = TARNWICK_PIXEL_GRAY8, .reduce = 0,
+                   .layout = TARNWICK_LAYOUT_TOP_DOWN_RGB, .rawBytes = 16,
+                   .delivered = [](const Bytes& raw) { return raw; }},
+        FormatCase{.name = "Colour", .pixelType = TARNWICK_PIXEL_RGB24, .reduce = 0,
+                   .layout = TARNWICK_LAYOUT_TOP_DOWN_RGB, .rawBytes = 48,
+                   .delivered = [](const Bytes& raw) { return raw; }},
+        FormatCase{.name = "ColourOtherLayout", .pixelType = TARNWICK_PIXEL_RGB24, .reduce = 0,
+                   .layout = TARNWICK_LAYOUT_BOTTOM_UP, .rawBytes = 48,
+                   .delivered = [](const Bytes& raw) { return raw; }},
+        // Depth 4 in three channels: three bytes for every two pixels.
+        FormatCase{.name = "12BitColour", .pixelType = TARNWICK_PIXEL_RGB12, .reduce = 0,
+                   .layout = TARNWICK_LAYOUT_TOP_DOWN_RGB, .rawBytes = 24,
+                   .delivered =
+                       [](const Bytes&) {
+                           Bytes out;
+                           for (int i = 0; i < 8; ++i) out.insert(out.end(), {0x06, 0x42, 0x05, 0x31});
+                           return out;
+                       }},
+        // 12-bit samples arrive as two bytes each, also when 8-bit samples are delivered.
+        FormatCase{.name = "DeepColour", .pixelType = TARNWICK_PIXEL_RGB48, .reduce = 0,
+                   .layout = TARNWICK_LAYOUT_TOP_DOWN_RGB, .rawBytes = 96,
+                   .delivered = [](const Bytes& raw) { return raw; }},
+        FormatCase{.name = "DeepColourSwapped", .pixelType = TARNWICK_PIXEL_RGB48, .reduce = 0,
+                   .layout = TARNWICK_LAYOUT_BOTTOM_UP, .rawBytes = 96, .delivered = Rgb48Swapped},
+        FormatCase{.name = "DeepColourAt8Bits", .pixelType = TARNWICK_PIXEL_RGB48, .reduce = 1,
+                   .layout = TARNWICK_LAYOUT_TOP_DOWN_RGB, .rawBytes = 96,
+                   .delivered = [](const Bytes& raw) { return Rgb48Reduced(raw, false); }},
+        FormatCase{.name = "DeepColourAt8BitsSwapped", .pixelType = TARNWICK_PIXEL_RGB48, .reduce = 1,
+                   .layout = TARNWICK_LAYOUT_BOTTOM_UP, .rawBytes = 96,
+                   .delivered = [](const Bytes& raw) { return Rgb48Reduced(raw, true); }},
+        FormatCase{.name = "DeepGrey", .pixelType = TARNWICK_PIXEL_GRAY16, .reduce = 0,
+                   .layout = TARNWICK_LAYOUT_TOP_DOWN_RGB, .rawBytes = 32,
+                   .delivered = [](const Bytes& raw) { return raw; }},
+        FormatCase{.name = "DeepGreyAt8Bits", .pixelType = TARNWICK_PIXEL_GRAY16, .reduce = 1,
+                   .layout = TARNWICK_LAYOUT_TOP_DOWN_RGB, .rawBytes = 32, .delivered = HighBytes}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FsLineTest, BilevelLinesAreInvertedOnRequestAndNeverOverrunAnUnroundedLine) {
     OpenWithArea(1000);
-    record_.pixelType = 0;
+    record_.pixelType = TARNWICK_PIXEL_BILEVEL;
     record_.invertBilevel = 1;
     record_.imageWidth = 101;  // 13 bytes delivered; the scanner sends 112 pixels, 14 bytes
     const Bytes raw = Pattern(14);
     DeliverOneLine(raw, 4);
-    ASSERT_EQ(info_.status, 1u);
+    ASSERT_EQ(info_.status, TARNWICK_ACQUIRE_OK);
     ASSERT_EQ(lineBytes_, 13u);
     Bytes inverted;
     for (std::size_t i = 0; i < 13; ++i) inverted.push_back(static_cast<std::uint8_t>(~raw[i]));
@@ -244,11 +290,11 @@ TEST_F(FsLineTest, BilevelLinesAreInvertedOnRequestAndNeverOverrunAnUnroundedLin
 
 TEST_F(FsLineTest, GreyWithReducedDepthIsFolded) {
     OpenWithArea(1000);
-    record_.pixelType = 2;
+    record_.pixelType = TARNWICK_PIXEL_GRAY8;
     record_.reduceDepth = 1;
     record_.imageWidth = 4;
     DeliverOneLine({11, 253, 255, 22});
-    ASSERT_EQ(info_.status, 1u);
+    ASSERT_EQ(info_.status, TARNWICK_ACQUIRE_OK);
     EXPECT_EQ(Line(), (Bytes{10, 231, 234, 20}));
 }
 

@@ -1,4 +1,7 @@
 // Option unit control, the status codes, the last error, the set focus and the paper size.
+#include <string>
+#include <tuple>
+
 #include "fs_fixture.h"
 
 namespace tarnwick::test {
@@ -12,32 +15,37 @@ protected:
     }
 };
 
-TEST_F(FsOptionsTest, EnableOptionSendsWhatTheUnitUnderstands) {
-    struct Case {
-        const char* name;
-        std::uint32_t kind;
-        std::uint8_t capA;
-        std::uint32_t value;
-        std::uint8_t sent;
-    };
-    const Case cases[] = {
-        {"TPU: on", 1, 1, 5, 1},
-        {"TPU: off", 1, 1, 0, 0},
-        {"ADF with first capability: as is", 0, 1, 5, 5},
-        {"ADF without it: on", 0, 0, 5, 1},
-        {"no unit: as is", 2, 0, 5, 5},
-        {"only the low byte", 2, 0, 0x1234, 0x34},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ScriptReset();
-        record_.optionKind = c.kind;
-        record_.optionCapA = c.capA;
-        Queue({kAckByte, kAckByte});
-        EXPECT_EQ(engine_->EnableOption(c.value), 1);
-        EXPECT_EQ(Written(), Concat({Esc('e'), Bytes{c.sent}}));
-    }
-    ScriptReset();
+struct EnableCase {
+    const char* name;
+    std::uint32_t kind;
+    std::uint8_t capA;
+    std::uint32_t value;
+    std::uint8_t sent;
+};
+
+class FsEnableOptionTest : public FsOptionsTest, public ::testing::WithParamInterface<EnableCase> {};
+
+TEST_P(FsEnableOptionTest, EnableOptionSendsWhatTheUnitUnderstands) {
+    const EnableCase& c = GetParam();
+    record_.optionKind = c.kind;
+    record_.optionCapA = c.capA;
+    Queue({kAckByte, kAckByte});
+    EXPECT_EQ(engine_->EnableOption(c.value), 1);
+    EXPECT_EQ(Written(), Concat({Esc('e'), Bytes{c.sent}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, FsEnableOptionTest,
+    ::testing::Values(
+        EnableCase{.name = "TpuOn", .kind = TARNWICK_OPTION_TPU, .capA = 1, .value = 5, .sent = 1},
+        EnableCase{.name = "TpuOff", .kind = TARNWICK_OPTION_TPU, .capA = 1, .value = 0, .sent = 0},
+        EnableCase{.name = "AdfWithFirstCapabilityAsIs", .kind = TARNWICK_OPTION_ADF, .capA = 1, .value = 5, .sent = 5},
+        EnableCase{.name = "AdfWithoutItOn", .kind = TARNWICK_OPTION_ADF, .capA = 0, .value = 5, .sent = 1},
+        EnableCase{.name = "NoUnitAsIs", .kind = TARNWICK_OPTION_NONE, .capA = 0, .value = 5, .sent = 5},
+        EnableCase{.name = "OnlyTheLowByte", .kind = TARNWICK_OPTION_NONE, .capA = 0, .value = 0x1234, .sent = 0x34}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FsOptionsTest, EnableOptionTheScannerRefusesFails) {
     Queue({kAckByte, kNakByte});
     EXPECT_EQ(engine_->EnableOption(1), 0);
 }
@@ -51,129 +59,154 @@ struct StatusCase {
     int code;
 };
 
-TEST_F(FsOptionsTest, StatusCodes) {
-    const StatusCase cases[] = {
-        {"not ready wins over device error, ADF", 0, 0xC0, 0x46, 0x00, 31},
-        {"not ready wins over device error, TPU", 1, 0xC0, 0x00, 0x42, 31},
-        {"not ready wins over device error, main", 2, 0xC0, 0x00, 0x00, 31},
-        {"ADF detail 0x02 wins over 0x04", 0, 0x00, 0x46, 0x00, 15},
-        {"ADF detail 0x04 wins over 0x08", 0, 0x00, 0x4C, 0x00, 14},
-        {"ADF detail 0x08", 0, 0x00, 0x48, 0x00, 13},
-        {"ADF error without detail, device error", 0, 0x80, 0x40, 0x00, 22},
-        {"ADF error without detail", 0, 0x00, 0x40, 0x00, 0},
-        {"ADF detail without error bit", 0, 0x00, 0x0E, 0x00, 0},
-        {"ADF errors are not the TPU's", 1, 0x00, 0x42, 0x00, 0},
-        {"TPU detail 0x02", 1, 0x00, 0x00, 0x42, 15},
-        {"TPU other detail, device error", 1, 0x80, 0x00, 0x44, 22},
-        {"TPU other detail", 1, 0x00, 0x00, 0x44, 0},
-        {"main area device error", 2, 0x80, 0x46, 0x42, 22},
-        {"main area unit errors are ignored", 2, 0x00, 0x46, 0x42, 0},
-        {"other selector, device error", 7, 0x80, 0x46, 0x00, 22},
-        {"all well", 0, 0x00, 0x80, 0x80, 0},
-    };
-    for (const StatusCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        ScriptReset();
-        Queue(StatusBytes(c.main, c.adf, c.tpu));
-        std::uint8_t statusByte = 0x5A;
-        EXPECT_EQ(engine_->GetOptionStatus(&statusByte, c.which), c.code);
-        EXPECT_EQ(statusByte, c.main);
-        EXPECT_EQ(Written(), Fs('F'));
-        EXPECT_EQ(engine_->GetScanError(), 0);  // the code is returned, not kept
-    }
+class FsOptionStatusTest : public FsOptionsTest, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(FsOptionStatusTest, StatusCodes) {
+    const StatusCase& c = GetParam();
+    Queue(StatusBytes(c.main, c.adf, c.tpu));
+    std::uint8_t statusByte = 0x5A;
+    EXPECT_EQ(engine_->GetOptionStatus(&statusByte, c.which), c.code);
+    EXPECT_EQ(statusByte, c.main);
+    EXPECT_EQ(Written(), Fs('F'));
+    EXPECT_EQ(engine_->GetScanError(), TARNWICK_ERROR_NONE);  // the code is returned, not kept
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, FsOptionStatusTest,
+    ::testing::Values(
+        StatusCase{"NotReadyWinsOverDeviceErrorAdf", 0, 0xC0, 0x46, 0x00, TARNWICK_ERROR_NOT_READY},
+        StatusCase{"NotReadyWinsOverDeviceErrorTpu", 1, 0xC0, 0x00, 0x42, TARNWICK_ERROR_NOT_READY},
+        StatusCase{"NotReadyWinsOverDeviceErrorMain", 2, 0xC0, 0x00, 0x00, TARNWICK_ERROR_NOT_READY},
+        StatusCase{"AdfDetail02WinsOver04", 0, 0x00, 0x46, 0x00, TARNWICK_ERROR_OPTION_DETAIL_02},
+        StatusCase{"AdfDetail04WinsOver08", 0, 0x00, 0x4C, 0x00, TARNWICK_ERROR_OPTION_DETAIL_04},
+        StatusCase{"AdfDetail08", 0, 0x00, 0x48, 0x00, TARNWICK_ERROR_OPTION_DETAIL_08},
+        StatusCase{"AdfErrorWithoutDetailDeviceError", 0, 0x80, 0x40, 0x00, TARNWICK_ERROR_DEVICE},
+        StatusCase{"AdfErrorWithoutDetail", 0, 0x00, 0x40, 0x00, TARNWICK_ERROR_NONE},
+        StatusCase{"AdfDetailWithoutErrorBit", 0, 0x00, 0x0E, 0x00, TARNWICK_ERROR_NONE},
+        StatusCase{"AdfErrorsAreNotTheTpus", 1, 0x00, 0x42, 0x00, TARNWICK_ERROR_NONE},
+        StatusCase{"TpuDetail02", 1, 0x00, 0x00, 0x42, TARNWICK_ERROR_OPTION_DETAIL_02},
+        StatusCase{"TpuOtherDetailDeviceError", 1, 0x80, 0x00, 0x44, TARNWICK_ERROR_DEVICE},
+        StatusCase{"TpuOtherDetail", 1, 0x00, 0x00, 0x44, TARNWICK_ERROR_NONE},
+        StatusCase{"MainAreaDeviceError", 2, 0x80, 0x46, 0x42, TARNWICK_ERROR_DEVICE},
+        StatusCase{"MainAreaUnitErrorsAreIgnored", 2, 0x00, 0x46, 0x42, TARNWICK_ERROR_NONE},
+        StatusCase{"OtherSelectorDeviceError", 7, 0x80, 0x46, 0x00, TARNWICK_ERROR_DEVICE},
+        StatusCase{"AllWell", 0, 0x00, 0x80, 0x80, TARNWICK_ERROR_NONE}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FsOptionsTest, UnansweredStatusRequestGives7AndLeavesTheStatusByte) {
     Queue(Bytes(15));
     std::uint8_t statusByte = 0x5A;
-    EXPECT_EQ(engine_->GetOptionStatus(&statusByte, 0), 7);
+    EXPECT_EQ(engine_->GetOptionStatus(&statusByte, 0), TARNWICK_ERROR_STATUS_REQUEST);
     EXPECT_EQ(statusByte, 0x5A);
     ScriptFailAt(SCRIPT_WRITE, ScriptCallCount(SCRIPT_WRITE) + 1, 0);
-    EXPECT_EQ(engine_->GetOptionStatus(nullptr, 0), 7);
+    EXPECT_EQ(engine_->GetOptionStatus(nullptr, 0), TARNWICK_ERROR_STATUS_REQUEST);
 }
 
 TEST_F(FsOptionsTest, LastErrorIsKeptUntilAnOperationClearsIt) {
-    record_.pixelType = 2;
+    record_.pixelType = TARNWICK_PIXEL_GRAY8;
     record_.imageWidth = 40000;
-    engine_->InitAcquire(1, nullptr, &info_);
-    EXPECT_EQ(engine_->GetScanError(), 35);
-    EXPECT_EQ(engine_->GetScanError(), 35);  // reading does not clear it
+    engine_->InitAcquire(TARNWICK_LAYOUT_TOP_DOWN_RGB, nullptr, &info_);
+    EXPECT_EQ(engine_->GetScanError(), TARNWICK_ERROR_WINDOW_SIZE);
+    EXPECT_EQ(engine_->GetScanError(), TARNWICK_ERROR_WINDOW_SIZE);  // reading does not clear it
     Queue(StatusBytes(0x80));
-    EXPECT_EQ(engine_->GetOptionStatus(nullptr, 2), 22);
-    EXPECT_EQ(engine_->GetScanError(), 0);  // the status request starts afresh
+    EXPECT_EQ(engine_->GetOptionStatus(nullptr, 2), TARNWICK_ERROR_DEVICE);
+    EXPECT_EQ(engine_->GetScanError(), TARNWICK_ERROR_NONE);  // the status request starts afresh
 }
 
-TEST_F(FsOptionsTest, PaperSizeFromEachBitOfTheStatus) {
-    struct Size {
-        std::uint32_t width;
-        std::uint32_t height;
-    };
-    const Size sizes[] = {{1169, 1654}, {1100, 1700}, {1012, 1433}, {850, 1400}, {827, 1169}, {1169, 827},
-                          {850, 1100},  {1100, 850},  {717, 1012},  {1012, 717}, {583, 827},  {827, 583},
-                          {725, 1050},  {1050, 725},  {1169, 1700}, {1169, 1700}};
-    for (std::uint32_t which : {0u, 2u}) {
-        for (int bit = 0; bit < 16; ++bit) {
-            SCOPED_TRACE(testing::Message() << "selector " << which << " bit " << bit);
-            ScriptReset();
-            const std::uint32_t first = 0x8000u >> bit;
-            const auto bits = static_cast<std::uint16_t>(first | (first - 1));  // the lower bits set as well
-            const Bytes field{static_cast<std::uint8_t>(bits >> 8), static_cast<std::uint8_t>(bits)};
-            // The other selector's field holds a different size, which must not be used.
-            const Bytes rest = which == 0 ? Concat({field, Bytes{0x80, 0x00}}) : Concat({Bytes{0x80, 0x00}, field});
-            Queue(StatusBytes(0, 0, 0, rest));
-            std::uint32_t width = 0, height = 0;
-            EXPECT_EQ(engine_->GetScanPaperSize(which, &width, &height), 0);
-            EXPECT_EQ(width, sizes[bit].width);
-            EXPECT_EQ(height, sizes[bit].height);
-            EXPECT_EQ(Written(), Fs('F'));
-        }
-    }
+struct PaperSize {
+    std::uint32_t width;
+    std::uint32_t height;
+};
+
+// The size each bit of the status field stands for, from its top bit down.
+constexpr PaperSize kSizeOfBit[16] = {{1169, 1654}, {1100, 1700}, {1012, 1433}, {850, 1400}, {827, 1169},
+                                      {1169, 827},  {850, 1100},  {1100, 850},  {717, 1012},  {1012, 717},
+                                      {583, 827},   {827, 583},   {725, 1050},  {1050, 725},  {1169, 1700},
+                                      {1169, 1700}};
+
+class FsPaperBitTest : public FsOptionsTest, public ::testing::WithParamInterface<std::tuple<std::uint32_t, int>> {};
+
+TEST_P(FsPaperBitTest, PaperSizeFromEachBitOfTheStatus) {
+    const auto [which, bit] = GetParam();
+    const std::uint32_t first = 0x8000u >> bit;
+    const auto bits = static_cast<std::uint16_t>(first | (first - 1));  // the lower bits set as well
+    const Bytes field{static_cast<std::uint8_t>(bits >> 8), static_cast<std::uint8_t>(bits)};
+    // The other selector's field holds a different size, which must not be used.
+    const Bytes rest = which == 0 ? Concat({field, Bytes{0x80, 0x00}}) : Concat({Bytes{0x80, 0x00}, field});
+    Queue(StatusBytes(0, 0, 0, rest));
+    std::uint32_t width = 0, height = 0;
+    EXPECT_EQ(engine_->GetScanPaperSize(which, &width, &height), 0);
+    EXPECT_EQ(width, kSizeOfBit[bit].width);
+    EXPECT_EQ(height, kSizeOfBit[bit].height);
+    EXPECT_EQ(Written(), Fs('F'));
 }
 
-TEST_F(FsOptionsTest, PaperSizeEdgeCases) {
-    struct Case {
-        const char* name;
-        std::uint32_t which;
-        Bytes rest;  // status bytes 5 to 8
-        std::uint32_t width;
-        std::uint32_t height;
-    };
-    const Case cases[] = {
-        {"A5 portrait in the ADF", 0, {0x00, 0x20, 0x80, 0x00}, 583, 827},
-        {"nothing detected", 0, {0x00, 0x00, 0x80, 0x00}, 1169, 1700},
-        {"nothing on the main area", 2, {0x80, 0x00, 0x00, 0x00}, 1169, 1700},
-        {"TPU: untouched", 1, {0x80, 0x00, 0x80, 0x00}, 0xAAAA, 0xBBBB},
-        {"other selector: default", 9, {0x80, 0x00, 0x80, 0x00}, 1169, 1700},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ScriptReset();
-        Queue(StatusBytes(0, 0, 0, c.rest));
-        std::uint32_t width = 0xAAAA, height = 0xBBBB;
-        EXPECT_EQ(engine_->GetScanPaperSize(c.which, &width, &height), 0);
-        EXPECT_EQ(width, c.width);
-        EXPECT_EQ(height, c.height);
-    }
-    ScriptReset();
+INSTANTIATE_TEST_SUITE_P(Bits, FsPaperBitTest, ::testing::Combine(::testing::Values(0u, 2u), ::testing::Range(0, 16)),
+                         [](const auto& info) {
+                             return "Selector" + std::to_string(std::get<0>(info.param)) + "Bit" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
+
+struct PaperEdgeCase {
+    const char* name;
+    std::uint32_t which;
+    Bytes rest;  // status bytes 5 to 8
+    std::uint32_t width;
+    std::uint32_t height;
+};
+
+class FsPaperEdgeTest : public FsOptionsTest, public ::testing::WithParamInterface<PaperEdgeCase> {};
+
+TEST_P(FsPaperEdgeTest, PaperSizeEdgeCases) {
+    const PaperEdgeCase& c = GetParam();
+    Queue(StatusBytes(0, 0, 0, c.rest));
     std::uint32_t width = 0xAAAA, height = 0xBBBB;
-    EXPECT_EQ(engine_->GetScanPaperSize(0, &width, &height), 7);
+    EXPECT_EQ(engine_->GetScanPaperSize(c.which, &width, &height), 0);
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, FsPaperEdgeTest,
+    ::testing::Values(PaperEdgeCase{"A5PortraitInTheAdf", 0, {0x00, 0x20, 0x80, 0x00}, 583, 827},
+                      PaperEdgeCase{"NothingDetected", 0, {0x00, 0x00, 0x80, 0x00}, 1169, 1700},
+                      PaperEdgeCase{"NothingOnTheMainArea", 2, {0x80, 0x00, 0x00, 0x00}, 1169, 1700},
+                      PaperEdgeCase{"TpuUntouched", 1, {0x80, 0x00, 0x80, 0x00}, 0xAAAA, 0xBBBB},
+                      PaperEdgeCase{"OtherSelectorDefault", 9, {0x80, 0x00, 0x80, 0x00}, 1169, 1700}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FsOptionsTest, UnansweredPaperSizeRequestGives7AndLeavesTheSizes) {
+    std::uint32_t width = 0xAAAA, height = 0xBBBB;
+    EXPECT_EQ(engine_->GetScanPaperSize(0, &width, &height), TARNWICK_ERROR_STATUS_REQUEST);
     EXPECT_EQ(width, 0xAAAAu);
     EXPECT_EQ(height, 0xBBBBu);
 }
 
-TEST_F(FsOptionsTest, ManualFocusOnLevelEight) {
-    struct Case {
-        std::int32_t position;
-        std::uint8_t sent;
-    };
-    for (const Case c : {Case{10, 74}, Case{-20, 44}, Case{0, 64}, Case{-64, 0}}) {
-        SCOPED_TRACE(c.position);
-        ScriptReset();
-        Queue({kAckByte, kAckByte});
-        EXPECT_EQ(engine_->SetFocus(0, c.position), c.position);
-        EXPECT_EQ(Written(), Concat({Esc('p'), Bytes{c.sent}}));
-    }
-    ScriptReset();
+struct FocusCase {
+    std::int32_t position;
+    std::uint8_t sent;
+};
+
+class FsManualFocusTest : public FsOptionsTest, public ::testing::WithParamInterface<FocusCase> {};
+
+TEST_P(FsManualFocusTest, ManualFocusOnLevelEight) {
+    const FocusCase& c = GetParam();
+    Queue({kAckByte, kAckByte});
+    EXPECT_EQ(engine_->SetFocus(0, c.position), c.position);
+    EXPECT_EQ(Written(), Concat({Esc('p'), Bytes{c.sent}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, FsManualFocusTest,
+                         ::testing::Values(FocusCase{.position = 10, .sent = 74},
+                                           FocusCase{.position = -20, .sent = 44},
+                                           FocusCase{.position = 0, .sent = 64},
+                                           FocusCase{.position = -64, .sent = 0}),
+                         [](const auto& info) {
+                             const std::int32_t p = info.param.position;
+                             return (p < 0 ? "Minus" : "") + std::to_string(p < 0 ? -p : p);
+                         });
+
+TEST_F(FsOptionsTest, ManualFocusTheScannerRefusesFails) {
     Queue({kAckByte, kNakByte});
     EXPECT_EQ(engine_->SetFocus(0, 10), -100);
 }

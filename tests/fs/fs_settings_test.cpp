@@ -32,14 +32,14 @@ protected:
 
     // Prepares the page, lets its settings be accepted and stops at the scan start (the
     // scanner does not answer FS 'G' and then not FS 'F' either). Returns what was sent.
-    Bytes SendSettings(int escExchanges, std::uint32_t layout = 1) {
+    Bytes SendSettings(int escExchanges, std::uint32_t layout = TARNWICK_LAYOUT_TOP_DOWN_RGB) {
         Prepare(layout);
         ScriptReset();
         AcceptSettings(escExchanges);
         std::vector<std::uint8_t> out;
-        Acquire(out, 1u << 20, 3);
-        EXPECT_EQ(info_.status, 2u);
-        EXPECT_EQ(engine_->GetScanError(), 7);
+        Acquire(out, 1u << 20, TARNWICK_ACQUIRE_LARGE_BUFFER);
+        EXPECT_EQ(info_.status, TARNWICK_ACQUIRE_FAILED);
+        EXPECT_EQ(engine_->GetScanError(), TARNWICK_ERROR_STATUS_REQUEST);
         EXPECT_EQ(ScriptPendingReply(), 0u);
         return Written();
     }
@@ -58,129 +58,175 @@ struct PageCase {
 
 Bytes NoEsc(const ScannerRecord&) { return {}; }
 
-TEST_F(FsSettingsTest, RepresentativePages) {
-    const PageCase cases[] = {
-        {"grey",
-         [](ScannerRecord& r) {
-             r.pixelType = 2;
-             r.resolution = 300;
-             r.zoomPercent = 100;
-             r.imageWidth = 5100;
-             r.imageHeight = 40;
-             r.areaLeft = 10;
-             r.areaTop = 20;
-             r.gammaX100 = 220;
-             r.brightness = 1000;
-             r.sharpness = -999;
-             r.commandGByte = 0x1234;
-             r.halftoneIndex = 4;
-             r.threshold = 0x0123;
-         },
-         1, 0, NoEsc,
-         // A 5100-pixel grey line takes 5104 bytes of the 65280-byte block: 12 lines.
-         {300, 30, 60, 5100, 40, 0x00, 8, 0, 0x34, 12, 0x02, 3, 0, 0x80, 0x23, 0, 0xFF, 0, 0}},
-        {"colour with tone curves and matrix",
-         [](ScannerRecord& r) {
-             r.pixelType = 5;
-             r.resolution = 100;
-             r.zoomPercent = 200;
-             r.imageWidth = 100;
-             r.imageHeight = 10;
-             r.downloadTone = 1;
-             r.gammaForTables = 0x0105;
-             r.downloadMatrix = 1;
-             r.brightness = 999;
-             r.halftoneThreeFlag = 1;
-             r.commandSFlag = 1;
-             r.threshold = -1;
-             r.mirror = 1;
-         },
-         1, 4,
-         [](const ScannerRecord& r) {
-             return Concat({ToneCurve('R', r.toneR), ToneCurve('G', r.toneG), ToneCurve('B', r.toneB),
-                            Esc('m'), Bytes(r.colourMatrix, r.colourMatrix + 9)});
-         },
-         // 104 x 3 bytes a line: 209 lines; no brightness with tone curves.
-         {200, 0, 0, 100, 10, 0x13, 8, 0, 0, 209, 0x05, 0, 1, 3, 0, 2, 0, 1, 0}},
-        {"colour delivered in the other order",
-         [](ScannerRecord& r) {
-             r.pixelType = 5;
-             r.resolution = 100;
-             r.zoomPercent = 100;
-             r.imageWidth = 16;
-             r.imageHeight = 1;
-         },
-         2, 0, NoEsc, {100, 0, 0, 16, 1, 0x23, 8, 0, 0, 255, 0x02, 0, 0, 0x01, 0, 0, 0, 0, 0}},
-        {"single channel with M",
-         [](ScannerRecord& r) {
-             r.pixelType = 2;
-             r.resolution = 100;
-             r.zoomPercent = 100;
-             r.imageWidth = 200;
-             r.imageHeight = 5;
-             r.dropoutMode = 1;
-             r.dropoutChannel = 2;
-             r.downloadTone = 1;
-             r.downloadMatrix = 1;  // no matrix in single-channel mode
-             r.gammaForTables = 3;
-             r.halftoneIndex = 12;  // past the table: row 0
-             r.threshold = -1;
-         },
-         1, 1, [](const ScannerRecord& r) { return ToneCurve('M', r.toneR); },
-         {100, 0, 0, 200, 5, 0x20, 8, 0, 0, 255, 0x03, 0, 0, 0x01, 0, 0, 0, 0, 0}},
-        {"threshold from the 110 rule",
-         [](ScannerRecord& r) {
-             r.pixelType = 0;
-             r.resolution = 100;
-             r.zoomPercent = 100;
-             r.imageWidth = 101;
-             r.imageHeight = 7;
-             r.threshold = -1;
-             r.gammaForTables = 4;
-             r.commandSFlag = 1;
-             r.halftoneIndex = 9;
-             r.dropoutChannel = 3;  // ignored outside single-channel mode
-         },
-         // 112 pixels of one bit: 14 bytes, 16 with the block rounding; 255 lines at most.
-         1, 0, NoEsc, {100, 0, 0, 112, 7, 0x00, 1, 0, 0, 255, 0x02, 0, 0, 0x00, 110, 1, 0, 0, 0}},
-        {"deep grey asks for 12 bits",
-         [](ScannerRecord& r) {
-             r.pixelType = 8;
-             r.reduceDepth = 1;
-             r.resolution = 100;
-             r.zoomPercent = 100;
-             r.imageWidth = 100;
-             r.imageHeight = 3;
-             r.threshold = 0x00FF;
-         },
-         // 112 samples of two bytes on the wire: 224 bytes a line, 291 would fit.
-         1, 0, NoEsc, {100, 0, 0, 112, 3, 0x00, 12, 0, 0, 255, 0x02, 0, 0, 0x01, 0xFF, 0, 0, 0, 0}},
-        {"deep colour asks for 12 bits",
-         [](ScannerRecord& r) {
-             r.pixelType = 7;
-             r.resolution = 100;
-             r.zoomPercent = 100;
-             r.imageWidth = 1000;
-             r.imageHeight = 3;
-         },
-         // 1008 pixels of six bytes: 6048 bytes a line, 10 lines.
-         1, 0, NoEsc, {100, 0, 0, 1008, 3, 0x13, 12, 0, 0, 10, 0x02, 0, 0, 0x01, 0, 0, 0, 0, 0}},
-    };
-    for (const PageCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        record_ = ScannerRecord{};
-        FreshEngine();
-        OpenWith(SettingsIdentity());
-        c.setUp(record_);
-        const Bytes sent = SendSettings(c.escExchanges, c.layout);
-        EXPECT_EQ(sent, Concat({c.escSent(record_), Tail(c.block)}));
-        engine_->Close();
-    }
+class FsPageSettingsTest : public FsSettingsTest, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(FsPageSettingsTest, SendsTheSettingsOfARepresentativePage) {
+    const PageCase& c = GetParam();
+    OpenWith(SettingsIdentity());
+    c.setUp(record_);
+    const Bytes sent = SendSettings(c.escExchanges, c.layout);
+    EXPECT_EQ(sent, Concat({c.escSent(record_), Tail(c.block)}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, FsPageSettingsTest,
+    ::testing::Values(
+        PageCase{.name = "Grey",
+                 .setUp =
+                     [](ScannerRecord& r) {
+                         r.pixelType = TARNWICK_PIXEL_GRAY8;
+                         r.resolution = 300;
+                         r.zoomPercent = 100;
+                         r.imageWidth = 5100;
+                         r.imageHeight = 40;
+                         r.areaLeft = 10;
+                         r.areaTop = 20;
+                         r.gammaX100 = 220;
+                         r.brightness = 1000;
+                         r.sharpness = -999;
+                         r.commandGByte = 0x1234;
+                         r.halftoneIndex = 4;
+                         r.threshold = 0x0123;
+                     },
+                 .layout = TARNWICK_LAYOUT_TOP_DOWN_RGB,
+                 .escExchanges = 0,
+                 .escSent = NoEsc,
+                 // A 5100-pixel grey line takes 5104 bytes of the 65280-byte block: 12 lines.
+                 .block = {.dpi = 300, .left = 30, .top = 60, .width = 5100, .height = 40,
+                           .colourCode = 0x00, .depth = 8, .option = 0, .commandG = 0x34, .linesPerBlock = 12,
+                           .gamma = 0x02, .brightness = 3, .correction = 0, .halftone = 0x80, .threshold = 0x23,
+                           .halftoneMode = 0, .sharpness = 0xFF, .mirror = 0, .film = 0}},
+        PageCase{.name = "ColourWithToneCurvesAndMatrix",
+                 .setUp =
+                     [](ScannerRecord& r) {
+                         r.pixelType = TARNWICK_PIXEL_RGB24;
+                         r.resolution = 100;
+                         r.zoomPercent = 200;
+                         r.imageWidth = 100;
+                         r.imageHeight = 10;
+                         r.downloadTone = 1;
+                         r.gammaForTables = 0x0105;
+                         r.downloadMatrix = 1;
+                         r.brightness = 999;
+                         r.halftoneThreeFlag = 1;
+                         r.commandSFlag = 1;
+                         r.threshold = -1;
+                         r.mirror = 1;
+                     },
+                 .layout = TARNWICK_LAYOUT_TOP_DOWN_RGB,
+                 .escExchanges = 4,
+                 .escSent =
+                     [](const ScannerRecord& r) {
+                         return Concat({ToneCurve('R', r.toneR), ToneCurve('G', r.toneG), ToneCurve('B', r.toneB),
+                                        Esc('m'), Bytes(r.colourMatrix, r.colourMatrix + 9)});
+                     },
+                 // 104 x 3 bytes a line: 209 lines; no brightness with tone curves.
+                 .block = {.dpi = 200, .left = 0, .top = 0, .width = 100, .height = 10,
+                           .colourCode = 0x13, .depth = 8, .option = 0, .commandG = 0, .linesPerBlock = 209,
+                           .gamma = 0x05, .brightness = 0, .correction = 1, .halftone = 3, .threshold = 0,
+                           .halftoneMode = 2, .sharpness = 0, .mirror = 1, .film = 0}},
+        PageCase{.name = "ColourDeliveredInTheOtherOrder",
+                 .setUp =
+                     [](ScannerRecord& r) {
+                         r.pixelType = TARNWICK_PIXEL_RGB24;
+                         r.resolution = 100;
+                         r.zoomPercent = 100;
+                         r.imageWidth = 16;
+                         r.imageHeight = 1;
+                     },
+                 .layout = TARNWICK_LAYOUT_BOTTOM_UP,
+                 .escExchanges = 0,
+                 .escSent = NoEsc,
+                 .block = {.dpi = 100, .left = 0, .top = 0, .width = 16, .height = 1,
+                           .colourCode = 0x23, .depth = 8, .option = 0, .commandG = 0, .linesPerBlock = 255,
+                           .gamma = 0x02, .brightness = 0, .correction = 0, .halftone = 0x01, .threshold = 0,
+                           .halftoneMode = 0, .sharpness = 0, .mirror = 0, .film = 0}},
+        PageCase{.name = "SingleChannelWithM",
+                 .setUp =
+                     [](ScannerRecord& r) {
+                         r.pixelType = TARNWICK_PIXEL_GRAY8;
+                         r.resolution = 100;
+                         r.zoomPercent = 100;
+                         r.imageWidth = 200;
+                         r.imageHeight = 5;
+                         r.dropoutMode = 1;
+                         r.dropoutChannel = 2;
+                         r.downloadTone = 1;
+                         r.downloadMatrix = 1;  // no matrix in single-channel mode
+                         r.gammaForTables = 3;
+                         r.halftoneIndex = 12;  // past the table: row 0
+                         r.threshold = -1;
+                     },
+                 .layout = TARNWICK_LAYOUT_TOP_DOWN_RGB,
+                 .escExchanges = 1,
+                 .escSent = [](const ScannerRecord& r) { return ToneCurve('M', r.toneR); },
+                 .block = {.dpi = 100, .left = 0, .top = 0, .width = 200, .height = 5,
+                           .colourCode = 0x20, .depth = 8, .option = 0, .commandG = 0, .linesPerBlock = 255,
+                           .gamma = 0x03, .brightness = 0, .correction = 0, .halftone = 0x01, .threshold = 0,
+                           .halftoneMode = 0, .sharpness = 0, .mirror = 0, .film = 0}},
+        PageCase{.name = "ThresholdFromThe110Rule",
+                 .setUp =
+                     [](ScannerRecord& r) {
+                         r.pixelType = TARNWICK_PIXEL_BILEVEL;
+                         r.resolution = 100;
+                         r.zoomPercent = 100;
+                         r.imageWidth = 101;
+                         r.imageHeight = 7;
+                         r.threshold = -1;
+                         r.gammaForTables = 4;
+                         r.commandSFlag = 1;
+                         r.halftoneIndex = 9;
+                         r.dropoutChannel = 3;  // ignored outside single-channel mode
+                     },
+                 .layout = TARNWICK_LAYOUT_TOP_DOWN_RGB,
+                 .escExchanges = 0,
+                 .escSent = NoEsc,
+                 // 112 pixels of one bit: 14 bytes, 16 with the block rounding; 255 lines at most.
+                 .block = {.dpi = 100, .left = 0, .top = 0, .width = 112, .height = 7,
+                           .colourCode = 0x00, .depth = 1, .option = 0, .commandG = 0, .linesPerBlock = 255,
+                           .gamma = 0x02, .brightness = 0, .correction = 0, .halftone = 0x00, .threshold = 110,
+                           .halftoneMode = 1, .sharpness = 0, .mirror = 0, .film = 0}},
+        PageCase{.name = "DeepGreyAsksFor12Bits",
+                 .setUp =
+                     [](ScannerRecord& r) {
+                         r.pixelType = TARNWICK_PIXEL_GRAY16;
+                         r.reduceDepth = 1;
+                         r.resolution = 100;
+                         r.zoomPercent = 100;
+                         r.imageWidth = 100;
+                         r.imageHeight = 3;
+                         r.threshold = 0x00FF;
+                     },
+                 .layout = TARNWICK_LAYOUT_TOP_DOWN_RGB,
+                 .escExchanges = 0,
+                 .escSent = NoEsc,
+                 // 112 samples of two bytes on the wire: 224 bytes a line, 291 would fit.
+                 .block = {.dpi = 100, .left = 0, .top = 0, .width = 112, .height = 3,
+                           .colourCode = 0x00, .depth = 12, .option = 0, .commandG = 0, .linesPerBlock = 255,
+                           .gamma = 0x02, .brightness = 0, .correction = 0, .halftone = 0x01, .threshold = 0xFF,
+                           .halftoneMode = 0, .sharpness = 0, .mirror = 0, .film = 0}},
+        PageCase{.name = "DeepColourAsksFor12Bits",
+                 .setUp =
+                     [](ScannerRecord& r) {
+                         r.pixelType = TARNWICK_PIXEL_RGB48;
+                         r.resolution = 100;
+                         r.zoomPercent = 100;
+                         r.imageWidth = 1000;
+                         r.imageHeight = 3;
+                     },
+                 .layout = TARNWICK_LAYOUT_TOP_DOWN_RGB,
+                 .escExchanges = 0,
+                 .escSent = NoEsc,
+                 // 1008 pixels of six bytes: 6048 bytes a line, 10 lines.
+                 .block = {.dpi = 100, .left = 0, .top = 0, .width = 1008, .height = 3,
+                           .colourCode = 0x13, .depth = 12, .option = 0, .commandG = 0, .linesPerBlock = 10,
+                           .gamma = 0x02, .brightness = 0, .correction = 0, .halftone = 0x01, .threshold = 0,
+                           .halftoneMode = 0, .sharpness = 0, .mirror = 0, .film = 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FsSettingsTest, WindowOriginIsWrittenBackToTheRecord) {
     OpenWith(SettingsIdentity());
-    record_.pixelType = 2;
+    record_.pixelType = TARNWICK_PIXEL_GRAY8;
     record_.resolution = 300;
     record_.zoomPercent = 50;  // 150 dpi
     record_.areaLeft = 101;    // (101 x 150 + 50) / 100 = 152
@@ -201,7 +247,7 @@ TEST_F(FsSettingsTest, WindowOriginIsWrittenBackToTheRecord) {
 // Bytes 30, 31 and 33 keep the last page's value when the rules leave them alone.
 TEST_F(FsSettingsTest, BlockBytesKeepTheirValueBetweenPages) {
     OpenWith(SettingsIdentity());
-    record_.pixelType = 2;
+    record_.pixelType = TARNWICK_PIXEL_GRAY8;
     record_.resolution = 100;
     record_.zoomPercent = 100;
     record_.imageWidth = 64;
@@ -230,84 +276,92 @@ TEST_F(FsSettingsTest, BlockBytesKeepTheirValueBetweenPages) {
     EXPECT_EQ(second, expected);
 }
 
-TEST_F(FsSettingsTest, HeightIsClippedToTheAreaAndAWindowBelowItIsRefused) {
-    struct Case {
-        const char* name;
-        std::uint32_t top;  // lines at 100 dpi; the area is 3000 lines high
-        std::uint32_t height;
-        std::uint32_t scanned;  // 0: refused, no parameter block
-    };
-    const Case cases[] = {
-        {"inside", 100, 50, 50},
-        {"reaching the bottom", 2950, 50, 50},
-        {"past the bottom", 2990, 50, 10},
-        {"starting at the bottom", 3000, 50, 0},
-        {"starting below", 4000, 50, 0},
-        {"no lines at all", 0, 0, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        FreshEngine();
-        OpenWith(SettingsIdentity());
-        record_.pixelType = 2;
-        record_.resolution = 100;
-        record_.zoomPercent = 100;
-        record_.imageWidth = 16;
-        record_.imageHeight = c.height;
-        record_.areaTop = c.top;
-        Prepare();
-        ScriptReset();
-        AcceptSettings();
-        std::vector<std::uint8_t> out;
-        Acquire(out, 16, 3);
-        EXPECT_EQ(info_.status, 2u);
-        const Bytes block = SentParamBlock();
-        if (c.scanned == 0) {
-            EXPECT_EQ(engine_->GetScanError(), 22);
-            EXPECT_TRUE(block.empty());
-        } else {
-            ASSERT_EQ(block.size(), 64u);
-            EXPECT_EQ(block[20] | block[21] << 8, static_cast<int>(c.scanned));
-        }
+struct HeightCase {
+    const char* name;
+    std::uint32_t top;  // lines at 100 dpi; the area is 3000 lines high
+    std::uint32_t height;
+    std::uint32_t scanned;  // 0: refused, no parameter block
+};
+
+class FsHeightTest : public FsSettingsTest, public ::testing::WithParamInterface<HeightCase> {};
+
+TEST_P(FsHeightTest, HeightIsClippedToTheAreaAndAWindowBelowItIsRefused) {
+    const HeightCase& c = GetParam();
+    OpenWith(SettingsIdentity());
+    record_.pixelType = TARNWICK_PIXEL_GRAY8;
+    record_.resolution = 100;
+    record_.zoomPercent = 100;
+    record_.imageWidth = 16;
+    record_.imageHeight = c.height;
+    record_.areaTop = c.top;
+    Prepare();
+    ScriptReset();
+    AcceptSettings();
+    std::vector<std::uint8_t> out;
+    Acquire(out, 16, TARNWICK_ACQUIRE_LARGE_BUFFER);
+    EXPECT_EQ(info_.status, TARNWICK_ACQUIRE_FAILED);
+    const Bytes block = SentParamBlock();
+    if (c.scanned == 0) {
+        EXPECT_EQ(engine_->GetScanError(), TARNWICK_ERROR_DEVICE);
+        EXPECT_TRUE(block.empty());
+    } else {
+        ASSERT_EQ(block.size(), 64u);
+        EXPECT_EQ(block[20] | block[21] << 8, static_cast<int>(c.scanned));
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Windows, FsHeightTest,
+    ::testing::Values(HeightCase{.name = "Inside", .top = 100, .height = 50, .scanned = 50},
+                      HeightCase{.name = "ReachingTheBottom", .top = 2950, .height = 50, .scanned = 50},
+                      HeightCase{.name = "PastTheBottom", .top = 2990, .height = 50, .scanned = 10},
+                      HeightCase{.name = "StartingAtTheBottom", .top = 3000, .height = 50, .scanned = 0},
+                      HeightCase{.name = "StartingBelow", .top = 4000, .height = 50, .scanned = 0},
+                      HeightCase{.name = "NoLinesAtAll", .top = 0, .height = 0, .scanned = 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A buffer of one delivered line sizes the block buffer; it must hold one line of the window
 // as the alignment widens it.
-TEST_F(FsSettingsTest, OneLineBufferHoldsTheWidestAlignedLine) {
-    struct Case {
-        const char* name;
-        std::uint32_t pixelType;
-        std::uint32_t width;
-        std::uint32_t lineBytes;
-        std::uint32_t scanned;
-    };
-    const Case cases[] = {
-        {"bi-level", 0, 129, 20, 144},
-        {"deep grey", 8, 100, 200, 112},
-        {"grey", 2, 101, 104, 102},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        FreshEngine();
-        OpenWith(SettingsIdentity());
-        record_.pixelType = c.pixelType;
-        record_.resolution = 100;
-        record_.zoomPercent = 100;
-        record_.imageWidth = c.width;
-        record_.imageHeight = 1;
-        Prepare();
-        ASSERT_EQ(info_.bytesPerLine, c.lineBytes);
-        ScriptReset();
-        AcceptSettings();
-        std::vector<std::uint8_t> out;
-        Acquire(out, c.lineBytes, 0);
-        const Bytes block = SentParamBlock();
-        ASSERT_EQ(block.size(), 64u) << "error " << engine_->GetScanError();
-        EXPECT_EQ(block[16] | block[17] << 8, static_cast<int>(c.scanned));
-        EXPECT_EQ(block[28], 1);
-    }
+struct LineBufferCase {
+    const char* name;
+    std::uint32_t pixelType;
+    std::uint32_t width;
+    std::uint32_t lineBytes;
+    std::uint32_t scanned;
+};
+
+class FsLineBufferTest : public FsSettingsTest, public ::testing::WithParamInterface<LineBufferCase> {};
+
+TEST_P(FsLineBufferTest, OneLineBufferHoldsTheWidestAlignedLine) {
+    const LineBufferCase& c = GetParam();
+    OpenWith(SettingsIdentity());
+    record_.pixelType = c.pixelType;
+    record_.resolution = 100;
+    record_.zoomPercent = 100;
+    record_.imageWidth = c.width;
+    record_.imageHeight = 1;
+    Prepare();
+    ASSERT_EQ(info_.bytesPerLine, c.lineBytes);
+    ScriptReset();
+    AcceptSettings();
+    std::vector<std::uint8_t> out;
+    Acquire(out, c.lineBytes, 0);
+    const Bytes block = SentParamBlock();
+    ASSERT_EQ(block.size(), 64u) << "error " << engine_->GetScanError();
+    EXPECT_EQ(block[16] | block[17] << 8, static_cast<int>(c.scanned));
+    EXPECT_EQ(block[28], 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, FsLineBufferTest,
+    ::testing::Values(
+        LineBufferCase{.name = "Bilevel", .pixelType = TARNWICK_PIXEL_BILEVEL, .width = 129, .lineBytes = 20,
+                       .scanned = 144},
+        LineBufferCase{.name = "DeepGrey", .pixelType = TARNWICK_PIXEL_GRAY16, .width = 100, .lineBytes = 200,
+                       .scanned = 112},
+        LineBufferCase{.name = "Grey", .pixelType = TARNWICK_PIXEL_GRAY8, .width = 101, .lineBytes = 104,
+                       .scanned = 102}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct OptionCase {
     const char* name;
@@ -320,36 +374,42 @@ struct OptionCase {
     std::uint32_t width;  // byte 16, the requested 900 pixels clipped to the area
 };
 
-TEST_F(FsSettingsTest, OptionControlFilmAndTheSelectedArea) {
-    const OptionCase cases[] = {
-        {"main area", 0x80, 0x00, 0x20, 0, 0, 0, 900},
-        {"TPU knows only on", 0x00, 0x80, 0x00, 2, 1, 0x33, 800},
-        {"ADF without capability", 0x80, 0x00, 0x00, 2, 1, 0x33, 900},
-        {"ADF with capability passes the value", 0x80, 0x00, 0x20, 2, 2, 0x33, 900},
-        {"selection above 2 scans the option area", 0x00, 0x80, 0x00, 200, 1, 0x33, 800},
-    };
-    for (const OptionCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        record_ = ScannerRecord{};
-        IdentityFields identity = SettingsIdentity();
-        identity.adfCapabilities = c.capabilities;
-        OpenWith(identity, StatusBytes(0, c.adfStatus, c.tpuStatus));
-        record_.pixelType = 2;
-        record_.resolution = 100;
-        record_.zoomPercent = 100;
-        record_.imageWidth = 900;
-        record_.imageHeight = 5;
-        record_.areaSelect = c.areaSelect;
-        record_.filmByte = 0x33;
-        SendSettings(0);
-        const Bytes block = SentParamBlock();
-        ASSERT_EQ(block.size(), 64u);
-        EXPECT_EQ(block[26], c.option);
-        EXPECT_EQ(block[37], c.film);
-        EXPECT_EQ(block[16] | block[17] << 8, static_cast<int>(c.width));
-        engine_->Close();
-    }
+class FsOptionSettingsTest : public FsSettingsTest, public ::testing::WithParamInterface<OptionCase> {};
+
+TEST_P(FsOptionSettingsTest, OptionControlFilmAndTheSelectedArea) {
+    const OptionCase& c = GetParam();
+    IdentityFields identity = SettingsIdentity();
+    identity.adfCapabilities = c.capabilities;
+    OpenWith(identity, StatusBytes(0, c.adfStatus, c.tpuStatus));
+    record_.pixelType = TARNWICK_PIXEL_GRAY8;
+    record_.resolution = 100;
+    record_.zoomPercent = 100;
+    record_.imageWidth = 900;
+    record_.imageHeight = 5;
+    record_.areaSelect = c.areaSelect;
+    record_.filmByte = 0x33;
+    SendSettings(0);
+    const Bytes block = SentParamBlock();
+    ASSERT_EQ(block.size(), 64u);
+    EXPECT_EQ(block[26], c.option);
+    EXPECT_EQ(block[37], c.film);
+    EXPECT_EQ(block[16] | block[17] << 8, static_cast<int>(c.width));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, FsOptionSettingsTest,
+    ::testing::Values(
+        OptionCase{.name = "MainArea", .adfStatus = 0x80, .tpuStatus = 0x00, .capabilities = 0x20, .areaSelect = 0,
+                   .option = 0, .film = 0, .width = 900},
+        OptionCase{.name = "TpuKnowsOnlyOn", .adfStatus = 0x00, .tpuStatus = 0x80, .capabilities = 0x00,
+                   .areaSelect = 2, .option = 1, .film = 0x33, .width = 800},
+        OptionCase{.name = "AdfWithoutCapability", .adfStatus = 0x80, .tpuStatus = 0x00, .capabilities = 0x00,
+                   .areaSelect = 2, .option = 1, .film = 0x33, .width = 900},
+        OptionCase{.name = "AdfWithCapabilityPassesTheValue", .adfStatus = 0x80, .tpuStatus = 0x00,
+                   .capabilities = 0x20, .areaSelect = 2, .option = 2, .film = 0x33, .width = 900},
+        OptionCase{.name = "SelectionAbove2ScansTheOptionArea", .adfStatus = 0x00, .tpuStatus = 0x80,
+                   .capabilities = 0x00, .areaSelect = 200, .option = 1, .film = 0x33, .width = 800}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tarnwick::test

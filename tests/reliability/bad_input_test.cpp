@@ -6,21 +6,24 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "driver_codes.h"
 #include "sim_caller.h"
 #include "sim_control.h"
+#include "unloaded_driver_checks.h"
 
 namespace tarnwick::reliability {
 namespace {
 
 constexpr std::uint32_t kUntouched = 0x77;  // AcquireInfo status before the case: not written
-constexpr std::uint32_t kRefused = 2;
-constexpr std::uint32_t kAccepted = 1;
+constexpr std::uint32_t kRefused = TARNWICK_ACQUIRE_FAILED;
+constexpr std::uint32_t kAccepted = TARNWICK_ACQUIRE_OK;
 
 struct Observed {
-    std::int32_t result;  // the case's own figure (see each case)
-    std::int32_t error;   // PMGetScanError afterwards
+    std::int32_t result;   // the case's own figure (see each case)
+    std::int32_t error;    // PMGetScanError afterwards
     std::uint32_t status;  // AcquireInfo status afterwards
     bool operator==(const Observed&) const = default;
 };
@@ -51,7 +54,7 @@ std::function<std::int32_t(SimCaller&)> InitWith(std::function<void(ScannerRecor
     return [change](SimCaller& c) {
         c.SetPage(PageSetup{});
         change(c.Record());
-        c.Driver().InitAcquire(1, nullptr, &c.Info());
+        c.Driver().InitAcquire(TARNWICK_LAYOUT_TOP_DOWN_RGB, nullptr, &c.Info());
         return c.Info().status == kAccepted ? 1 : 0;
     };
 }
@@ -83,51 +86,76 @@ struct BadInputCase {
 // Results: PageWith 1 = the whole page arrived; InitWith 1 = the page was accepted; the others
 // the export's own result. Status kUntouched: AcquireInfo was not written.
 std::vector<BadInputCase> Cases() {
-    const Observed wholePage{1, 0, kAccepted};
-    const Observed settingsRefused{0, 22, kRefused};
+    const Observed wholePage{1, TARNWICK_ERROR_NONE, kAccepted};
+    const Observed settingsRefused{0, TARNWICK_ERROR_DEVICE, kRefused};
     return {
         // Indexes past the halftone table send row 0's code.
         {"halftone_index_10", PageWith([](ScannerRecord& r, PageSetup&) { r.halftoneIndex = 10; }), wholePage,
          wholePage},
-        {"halftone_index_max", PageWith([](ScannerRecord& r, PageSetup&) { r.halftoneIndex = 0xFFFFFFFFu; }),
-         wholePage, wholePage},
+        {"halftone_index_max", PageWith([](ScannerRecord& r, PageSetup&) { r.halftoneIndex = 0xFFFFFFFFu; }), wholePage,
+         wholePage},
         // Past the three areas means the option unit, which this scanner lacks: an empty window.
         {"area_select_3", PageWith([](ScannerRecord& r, PageSetup&) { r.areaSelect = 3; }), settingsRefused,
          settingsRefused},
         {"area_select_255", PageWith([](ScannerRecord& r, PageSetup&) { r.areaSelect = 255; }), settingsRefused,
          settingsRefused},
         // ESC: no format was ever chosen, so the line is empty; FS: no format of its own.
-        {"pixel_type_9", InitWith([](ScannerRecord& r) { r.pixelType = 9; }), {0, 1, kUntouched}, settingsRefused},
-        {"pixel_type_max", InitWith([](ScannerRecord& r) { r.pixelType = 0xFFFFFFFFu; }), {0, 1, kUntouched},
+        {"pixel_type_9",
+         InitWith([](ScannerRecord& r) { r.pixelType = 9; }),
+         {0, TARNWICK_ERROR_EMPTY_LINE, kUntouched},
+         settingsRefused},
+        {"pixel_type_max",
+         InitWith([](ScannerRecord& r) { r.pixelType = 0xFFFFFFFFu; }),
+         {0, TARNWICK_ERROR_EMPTY_LINE, kUntouched},
          settingsRefused},
         // Types the ESC engine delivers (1 and 3 unconverted) and the FS engine has no format for.
-        {"pixel_type_1", PageWith([](ScannerRecord& r, PageSetup&) { r.pixelType = 1; }), wholePage, settingsRefused},
-        {"pixel_type_3", PageWith([](ScannerRecord& r, PageSetup&) { r.pixelType = 3; }), wholePage, settingsRefused},
-        {"pixel_type_4", PageWith([](ScannerRecord& r, PageSetup&) { r.pixelType = 4; }), wholePage, settingsRefused},
-        {"width_0", InitWith([](ScannerRecord& r) { r.imageWidth = 0; }), {0, 1, kUntouched}, {0, 1, kRefused}},
+        {"pixel_type_1", PageWith([](ScannerRecord& r, PageSetup&) { r.pixelType = TARNWICK_PIXEL_GRAY4; }), wholePage,
+         settingsRefused},
+        {"pixel_type_3", PageWith([](ScannerRecord& r, PageSetup&) { r.pixelType = TARNWICK_PIXEL_COLOUR_BITS; }),
+         wholePage, settingsRefused},
+        {"pixel_type_4", PageWith([](ScannerRecord& r, PageSetup&) { r.pixelType = TARNWICK_PIXEL_COLOUR_CUBE; }),
+         wholePage, settingsRefused},
+        {"width_0",
+         InitWith([](ScannerRecord& r) { r.imageWidth = 0; }),
+         {0, TARNWICK_ERROR_EMPTY_LINE, kUntouched},
+         {0, TARNWICK_ERROR_EMPTY_LINE, kRefused}},
         // ESC cuts the window at the area's edge and pads the lines; FS refuses a width above 32752.
-        {"width_32753", PageWith([](ScannerRecord& r, PageSetup&) { r.imageWidth = 32753; }), wholePage,
-         {0, 35, kRefused}},
-        {"width_max", InitWith([](ScannerRecord& r) { r.imageWidth = 0xFFFFFFFFu; }), {0, 16, kRefused},
-         {0, 35, kRefused}},
-        {"width_deep_colour_line_too_long", InitWith([](ScannerRecord& r) {
-             r.pixelType = 7;
+        {"width_32753",
+         PageWith([](ScannerRecord& r, PageSetup&) { r.imageWidth = 32753; }),
+         wholePage,
+         {0, TARNWICK_ERROR_WINDOW_SIZE, kRefused}},
+        {"width_max",
+         InitWith([](ScannerRecord& r) { r.imageWidth = 0xFFFFFFFFu; }),
+         {0, TARNWICK_ERROR_WINDOW_CUT, kRefused},
+         {0, TARNWICK_ERROR_WINDOW_SIZE, kRefused}},
+        {"width_deep_colour_line_too_long",
+         InitWith([](ScannerRecord& r) {
+             r.pixelType = TARNWICK_PIXEL_RGB48;
              r.imageWidth = 20000;
          }),
-         {0, 16, kRefused}, {0, 16, kRefused}},
+         {0, TARNWICK_ERROR_WINDOW_CUT, kRefused},
+         {0, TARNWICK_ERROR_WINDOW_CUT, kRefused}},
         {"height_0", PageWith([](ScannerRecord& r, PageSetup&) { r.imageHeight = 0; }), settingsRefused,
          settingsRefused},
         // ESC level 8 refuses a height beyond 16 bits; FS scans to the area's bottom edge, and the
         // page then ends before its last line.
-        {"height_70000", PageWith([](ScannerRecord& r, PageSetup&) { r.imageHeight = 70000; }), settingsRefused,
-         {0, 9, kRefused}},
-        {"height_max", PageWith([](ScannerRecord& r, PageSetup&) { r.imageHeight = 0xFFFFFFFFu; }), settingsRefused,
-         {0, 9, kRefused}},
+        {"height_70000",
+         PageWith([](ScannerRecord& r, PageSetup&) { r.imageHeight = 70000; }),
+         settingsRefused,
+         {0, TARNWICK_ERROR_TRANSFER, kRefused}},
+        {"height_max",
+         PageWith([](ScannerRecord& r, PageSetup&) { r.imageHeight = 0xFFFFFFFFu; }),
+         settingsRefused,
+         {0, TARNWICK_ERROR_TRANSFER, kRefused}},
         // ESC cancels the scan with the next block (result 1: the cancel went through).
-        {"buffer_short_first_call", [](SimCaller& c) { return ShortBuffer(c, false); }, {1, 1, kRefused},
-         {0, 1, kRefused}},
-        {"buffer_short_mid_page", [](SimCaller& c) { return ShortBuffer(c, true); }, {1, 1, kRefused},
-         {0, 1, kRefused}},
+        {"buffer_short_first_call",
+         [](SimCaller& c) { return ShortBuffer(c, false); },
+         {1, TARNWICK_ERROR_EMPTY_LINE, kRefused},
+         {0, TARNWICK_ERROR_EMPTY_LINE, kRefused}},
+        {"buffer_short_mid_page",
+         [](SimCaller& c) { return ShortBuffer(c, true); },
+         {1, TARNWICK_ERROR_EMPTY_LINE, kRefused},
+         {0, TARNWICK_ERROR_EMPTY_LINE, kRefused}},
         {"acquire_before_init",
          [](SimCaller& c) {
              c.SetPage(PageSetup{});
@@ -136,10 +164,13 @@ std::vector<BadInputCase> Cases() {
                  c.Driver().AcquireImage(buffer.Data(), static_cast<std::uint32_t>(buffer.Size()), &c.Info());
              return buffer.GuardsIntact() ? result : -2;
          },
-         {0, 4, kRefused}, {0, 1, kRefused}},
+         {0, TARNWICK_ERROR_FETCH_LINE, kRefused},
+         {0, TARNWICK_ERROR_EMPTY_LINE, kRefused}},
         // ESC: no transfer buffer, no line to cancel: 0 with 4. FS: nothing under way, 1.
-        {"abort_before_any_scan", [](SimCaller& c) { return c.Driver().AbortScan(); }, {0, 4, kUntouched},
-         {1, 0, kUntouched}},
+        {"abort_before_any_scan",
+         [](SimCaller& c) { return c.Driver().AbortScan(); },
+         {0, TARNWICK_ERROR_FETCH_LINE, kUntouched},
+         {1, TARNWICK_ERROR_NONE, kUntouched}},
         {"abort_after_close_mid_page",
          [](SimCaller& c) {
              c.SetPage(PageSetup{});
@@ -148,81 +179,64 @@ std::vector<BadInputCase> Cases() {
              c.Driver().CloseScanner(0);
              return c.Driver().AbortScan();
          },
-         {0, 4, kAccepted}, {1, 0, kAccepted}},
+         {0, TARNWICK_ERROR_FETCH_LINE, kAccepted},
+         {1, TARNWICK_ERROR_NONE, kAccepted}},
     };
 }
 
-class BadInputTest : public ::testing::TestWithParam<const char*> {};
+const char* const kProfiles[] = {"esc-b8", "fs-b8"};
 
-TEST_P(BadInputTest, EachCaseGivesItsDocumentedOutcomeAndTouchesNothingElse) {
-    const std::string profile = GetParam();
-    const bool fs = profile.rfind("fs", 0) == 0;
-    for (const BadInputCase& c : Cases()) {
-        SCOPED_TRACE(c.name);
-        SimCaller caller;
-        ASSERT_TRUE(caller.Attach(profile));
-        ASSERT_EQ(caller.Open(), 1);
-        caller.Info().status = kUntouched;
-        const std::int32_t result = c.run(caller);
-        const Observed observed{result, caller.Driver().GetScanError(), caller.Info().status};
-        EXPECT_EQ(observed, fs ? c.fs : c.esc);
-        EXPECT_TRUE(IsDriverErrorCode(observed.error));
-        EXPECT_TRUE(caller.MemoryIntact());
-        // The driver still works: a clean page after closing and opening again.
-        caller.Driver().CloseScanner(0);
-        ASSERT_EQ(caller.Open(), 1);
-        EXPECT_TRUE(caller.ScanPage(PageSetup{}).complete);
-        EXPECT_TRUE(caller.MemoryIntact());
-    }
+// "esc" or "fs", from the simulator profile.
+std::string EngineName(const char* profile) { return std::string(profile).substr(0, std::string(profile).find('-')); }
+
+class BadInputTest : public ::testing::TestWithParam<std::tuple<const char*, BadInputCase>> {};
+
+TEST_P(BadInputTest, GivesItsDocumentedOutcomeAndTouchesNothingElse) {
+    const auto& [profile, c] = GetParam();
+    SimCaller caller;
+    ASSERT_TRUE(caller.Attach(profile));
+    ASSERT_EQ(caller.Open(), 1);
+    caller.Info().status = kUntouched;
+    const std::int32_t result = c.run(caller);
+    const Observed observed{result, caller.Driver().GetScanError(), caller.Info().status};
+    EXPECT_EQ(observed, EngineName(profile) == "fs" ? c.fs : c.esc);
+    EXPECT_TRUE(IsDriverErrorCode(observed.error));
+    EXPECT_TRUE(caller.MemoryIntact());
+    // The driver still works: a clean page after closing and opening again.
+    caller.Driver().CloseScanner(0);
+    ASSERT_EQ(caller.Open(), 1);
+    EXPECT_TRUE(caller.ScanPage(PageSetup{}).complete);
+    EXPECT_TRUE(caller.MemoryIntact());
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, BadInputTest, ::testing::Values("esc-b8", "fs-b8"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param).substr(0, 2) + "_engine";
+INSTANTIATE_TEST_SUITE_P(Cases, BadInputTest,
+                         ::testing::Combine(::testing::ValuesIn(kProfiles), ::testing::ValuesIn(Cases())),
+                         [](const auto& info) {
+                             return EngineName(std::get<0>(info.param)) + "_engine_" + std::get<1>(info.param).name;
                          });
 
-// After PMCloseScanner(3) the driver is gone: every export refuses with its failure value and
-// touches nothing of the caller's.
-TEST_P(BadInputTest, ExportsAfterUnloadRefuseAndTouchNothing) {
+class UnloadedDriverTest : public ::testing::TestWithParam<const char*> {};
+
+// After PMCloseScanner(3) mid-page the driver is gone: every export refuses with its failure
+// value and touches nothing of the caller's, on each engine.
+TEST_P(UnloadedDriverTest, ExportsAfterUnloadRefuseAndTouchNothing) {
     SimCaller caller;
     ASSERT_TRUE(caller.Attach(GetParam()));
     ASSERT_EQ(caller.Open(), 1);
     caller.SetPage(PageSetup{});
     ASSERT_TRUE(caller.InitPage(PageSetup{}));
-    test::LoadedDriver& d = caller.Driver();
-    d.CloseScanner(3);
-    const std::vector<std::uint8_t> recordBefore(reinterpret_cast<const std::uint8_t*>(&caller.Record()),
-                                                 reinterpret_cast<const std::uint8_t*>(&caller.Record()) +
-                                                     sizeof(ScannerRecord));
+    caller.Driver().CloseScanner(3);
     caller.Info().status = kUntouched;
     GuardedBlock buffer(kPageWidth * kChunkLines, 0xEE);
-    std::uint32_t width = 0xDEADu;
-    std::uint32_t height = 0xBEEFu;
-    EXPECT_EQ(d.GetScanError(), 0);
-    EXPECT_EQ(d.OpenScanner(&caller.Record()), 0);
-    EXPECT_EQ(d.InitAcquire(1, nullptr, &caller.Info()), 0);
-    EXPECT_EQ(d.AcquireImage(buffer.Data(), static_cast<std::uint32_t>(buffer.Size()), &caller.Info()), 0);
-    EXPECT_EQ(d.AbortScan(), 0);
-    EXPECT_EQ(d.GetOptionStatus(0), 7);
-    EXPECT_EQ(d.EnableOption(1), 0);
-    EXPECT_EQ(d.SetFocus(0, 10), -100);
-    EXPECT_EQ(d.GetScanPaperSize(2, &width, &height), 7);
-    EXPECT_EQ(d.Feed(0), 0);
-    EXPECT_EQ(d.Eject(0), 0);
-    EXPECT_EQ(d.Reset(), 0);
-    d.CloseScanner(3);  // a second unload is harmless
-    EXPECT_EQ(d.GetScanError(), 0);
-    EXPECT_EQ(width, 0xDEADu);
-    EXPECT_EQ(height, 0xBEEFu);
+    test::ExpectExportsRefuseAfterUnload(caller.Driver(), caller.Record(), caller.Info(), buffer.Data(),
+                                         static_cast<std::uint32_t>(buffer.Size()));
     EXPECT_EQ(caller.Info().status, kUntouched);
     EXPECT_TRUE(buffer.GuardsIntact());
-    EXPECT_EQ(std::vector<std::uint8_t>(buffer.Data(), buffer.Data() + buffer.Size()),
-              std::vector<std::uint8_t>(buffer.Size(), 0xEE));
-    EXPECT_EQ(std::vector<std::uint8_t>(reinterpret_cast<const std::uint8_t*>(&caller.Record()),
-                                        reinterpret_cast<const std::uint8_t*>(&caller.Record()) + sizeof(ScannerRecord)),
-              recordBefore);
     EXPECT_TRUE(caller.MemoryIntact());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, UnloadedDriverTest, ::testing::ValuesIn(kProfiles),
+                         [](const auto& info) { return EngineName(info.param) + "_engine"; });
 
 }  // namespace
 }  // namespace tarnwick::reliability

@@ -21,11 +21,11 @@ inline constexpr std::uint32_t kPageDpi = 100;
 inline constexpr std::uint32_t kChunkLines = 10;  // lines per PMAcquireImage; also sizes the block buffer
 
 struct PageSetup {
-    std::uint32_t pixelType = 2;
+    std::uint32_t pixelType = TARNWICK_PIXEL_GRAY8;
     std::uint32_t reduceDepth = 0;
     std::uint32_t width = kPageWidth;
     std::uint32_t height = kPageHeight;
-    std::uint32_t layout = 1;
+    std::uint32_t layout = TARNWICK_LAYOUT_TOP_DOWN_RGB;
 };
 
 struct PageResult {

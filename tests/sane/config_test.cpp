@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "config_file.h"
+#include "temporary_directory.h"
 
 namespace tarnwick::sane {
 namespace {
@@ -48,8 +49,9 @@ TEST(SaneConfig, FoldersFromSaneConfigDir) {
 }
 
 TEST(SaneConfig, TheFirstFolderWithAFileWins) {
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / "tarnwick_sane_config_test";
-    std::filesystem::remove_all(root);
+    const test::TemporaryDirectory directory("tarnwick-sane-config-");
+    ASSERT_FALSE(directory.Path().empty());
+    const std::filesystem::path root = directory.Path();
     std::filesystem::create_directories(root / "empty");
     std::filesystem::create_directories(root / "first");
     std::filesystem::create_directories(root / "second");
@@ -63,7 +65,6 @@ TEST(SaneConfig, TheFirstFolderWithAFileWins) {
     config = LoadConfig({(root / "empty").string()}, found);
     EXPECT_FALSE(found);
     EXPECT_TRUE(config.devices.empty());
-    std::filesystem::remove_all(root);
 }
 
 }  // namespace

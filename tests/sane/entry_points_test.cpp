@@ -3,17 +3,15 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "options.h"
 #include "sane_api.h"
+#include "temporary_directory.h"
 
 // The name libsane's dll layer looks the entry point up by.
 extern "C" SANE_Status sane_tarnwick_get_devices(const SANE_Device*** device_list, SANE_Bool local_only);
@@ -34,16 +32,15 @@ std::uint32_t WritesToScanner() {
 class SaneEntryPoints : public testing::Test {
 protected:
     void SetUp() override {
-        directory_ = std::filesystem::temp_directory_path() / ("tarnwick_sane_entry_" + std::to_string(getpid()));
-        std::filesystem::create_directories(directory_);
-        std::ofstream(directory_ / "tarnwick.conf") << "sim esc-b8\n"
+        ASSERT_FALSE(directory_.Path().empty());
+        std::ofstream(directory_.File("tarnwick.conf")) << "sim esc-b8\n"
                                                        "sim fs-b8\n"
                                                        "sim esc-b8,adf,sheets=2\n"
                                                        "sim esc-b3\n"
                                                        "sim esc-b8,adf,sheets=2,adf-status=0x04\n"
                                                        "sim esc-b8,disconnect=2\n"
                                                        "/nonexistent/libtessport.so\n";
-        setenv("SANE_CONFIG_DIR", directory_.c_str(), 1);
+        setenv("SANE_CONFIG_DIR", directory_.Path().c_str(), 1);
         SANE_Int version = 0;
         ASSERT_EQ(sane_init(&version, nullptr), SANE_STATUS_GOOD);
         EXPECT_EQ(SANE_VERSION_MAJOR(version), 1);
@@ -51,7 +48,6 @@ protected:
 
     void TearDown() override {
         sane_exit();
-        std::filesystem::remove_all(directory_);
     }
 
     SANE_Handle OpenDevice(const char* name) {
@@ -100,7 +96,7 @@ protected:
         }
     }
 
-    std::filesystem::path directory_;
+    test::TemporaryDirectory directory_{"tarnwick-sane-entry-"};
 };
 
 TEST_F(SaneEntryPoints, DevicesAreListedUnderBothNames) {

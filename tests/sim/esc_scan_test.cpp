@@ -62,6 +62,7 @@ Bytes Joined(const std::vector<Block>& blocks) {
 }
 
 struct PageCase {
+    const char* name;
     const char* profile;
     std::uint8_t colour;
     std::uint8_t depth;
@@ -70,36 +71,45 @@ struct PageCase {
     std::uint16_t bytesPerLine;
 };
 
-TEST(EscScanTest, PageArrivesInBlocksThatMatchTheRenderedScan) {
+class EscScanPageTest : public ::testing::TestWithParam<PageCase> {};
+
+TEST_P(EscScanPageTest, PageArrivesInBlocksThatMatchTheRenderedScan) {
+    const PageCase& c = GetParam();
     const Window window{100, 30, 90, 40, 5};
-    const PageCase cases[] = {
-        {"esc-b8", 0x00, 8, 2, {2, 2, 1}, 40},
-        {"esc-b8", 0x13, 16, 8, {5}, 240},
-        {"esc-b4", 0x23, 8, 4, {4, 1}, 120},
-        {"esc-b3", 0x00, 1, 0, {1, 1, 1, 1, 1}, 5},
-        // Line sequence: three lines per image line, a block of 8 keeps whole image lines (6).
-        {"esc-b8", 0x02, 3, 8, {6, 6, 3}, 20},
-        {"esc-a5", 0x01, 4, 2, {2, 2, 2, 2, 2, 2, 2, 1}, 20},
-    };
-    for (const PageCase& c : cases) {
-        SCOPED_TRACE(c.profile);
-        Conversation talk(c.profile);
-        Configure(talk, c.colour, c.depth, window, c.linesPerBlock);
-        ASSERT_TRUE(talk.Send({kEsc, 'G'}));
-        std::vector<Block> blocks = ReadPage(talk, c.linesPerBlock != 0);
-        ASSERT_EQ(blocks.size(), c.expectedLines.size());
-        for (std::size_t i = 0; i < blocks.size(); ++i) {
-            EXPECT_EQ(blocks[i].lines, c.expectedLines[i]) << "block " << i;
-            EXPECT_EQ(blocks[i].bytesPerLine, c.bytesPerLine) << "block " << i;
-            EXPECT_EQ(blocks[i].status, i + 1 == blocks.size() ? 0x20 : 0x00) << "block " << i;
-        }
-        RawScan expected = RenderScan(talk.Dev().Source(), talk.Dev().CurrentScanSettings());
-        EXPECT_EQ(expected.bytesPerLine, c.bytesPerLine);
-        EXPECT_EQ(Joined(blocks), expected.bytes);
-        EXPECT_TRUE(talk.Send({kAck}));
-        EXPECT_EQ(talk.Pending(), 0u) << "nothing follows the final block";
+    Conversation talk(c.profile);
+    Configure(talk, c.colour, c.depth, window, c.linesPerBlock);
+    ASSERT_TRUE(talk.Send({kEsc, 'G'}));
+    std::vector<Block> blocks = ReadPage(talk, c.linesPerBlock != 0);
+    ASSERT_EQ(blocks.size(), c.expectedLines.size());
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        EXPECT_EQ(blocks[i].lines, c.expectedLines[i]) << "block " << i;
+        EXPECT_EQ(blocks[i].bytesPerLine, c.bytesPerLine) << "block " << i;
+        EXPECT_EQ(blocks[i].status, i + 1 == blocks.size() ? 0x20 : 0x00) << "block " << i;
     }
+    RawScan expected = RenderScan(talk.Dev().Source(), talk.Dev().CurrentScanSettings());
+    EXPECT_EQ(expected.bytesPerLine, c.bytesPerLine);
+    EXPECT_EQ(Joined(blocks), expected.bytes);
+    EXPECT_TRUE(talk.Send({kAck}));
+    EXPECT_EQ(talk.Pending(), 0u) << "nothing follows the final block";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, EscScanPageTest,
+    ::testing::Values(
+        PageCase{.name = "GreyB8", .profile = "esc-b8", .colour = 0x00, .depth = 8, .linesPerBlock = 2,
+                 .expectedLines = {2, 2, 1}, .bytesPerLine = 40},
+        PageCase{.name = "DeepColourB8", .profile = "esc-b8", .colour = 0x13, .depth = 16, .linesPerBlock = 8,
+                 .expectedLines = {5}, .bytesPerLine = 240},
+        PageCase{.name = "ColourB4", .profile = "esc-b4", .colour = 0x23, .depth = 8, .linesPerBlock = 4,
+                 .expectedLines = {4, 1}, .bytesPerLine = 120},
+        PageCase{.name = "BilevelB3WithoutBlocks", .profile = "esc-b3", .colour = 0x00, .depth = 1,
+                 .linesPerBlock = 0, .expectedLines = {1, 1, 1, 1, 1}, .bytesPerLine = 5},
+        // Line sequence: three lines per image line, a block of 8 keeps whole image lines (6).
+        PageCase{.name = "LineSequenceB8", .profile = "esc-b8", .colour = 0x02, .depth = 3, .linesPerBlock = 8,
+                 .expectedLines = {6, 6, 3}, .bytesPerLine = 20},
+        PageCase{.name = "LineSequenceA5", .profile = "esc-a5", .colour = 0x01, .depth = 4, .linesPerBlock = 2,
+                 .expectedLines = {2, 2, 2, 2, 2, 2, 2, 1}, .bytesPerLine = 20}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // One session, page after page: repeated, cancelled, moved and changed pages each carry the
 // lines RenderScan makes for the settings of their start, whatever the scanner kept from before.

@@ -107,6 +107,7 @@ TEST(FsConversationTest, ParameterBlockIsCheckedWhole) {
 }
 
 struct FsPageCase {
+    const char* name;
     std::uint8_t colour;
     std::uint8_t depth;
     std::uint16_t height;
@@ -116,41 +117,52 @@ struct FsPageCase {
     std::uint32_t lastBytes;
 };
 
-TEST(FsConversationTest, PageArrivesAsStartReplyAndBlocksEachEndingInAStatusByte) {
-    const FsPageCase cases[] = {
-        {0x00, 8, 30, 8, 400, 3, 300},    // 50 pixels grey: 3 full blocks of 8 lines, 6 lines left
-        {0x13, 8, 16, 8, 1200, 1, 1200},  // exactly two blocks
-        {0x23, 16, 5, 8, 2400, 0, 1500},  // fits the first block: no full block, no ACK
-        {0x13, 4, 9, 4, 300, 2, 75},      // 75 bytes per line of 4-bit colour
-    };
-    for (const FsPageCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "colour " << int(c.colour) << " depth " << int(c.depth));
-        Conversation talk("fs-b8");
-        ASSERT_TRUE(SendParams(talk, ParamBlock(150, 10, 20, 50, c.height, c.colour, c.depth, c.linesPerBlock).bytes));
-        ASSERT_TRUE(talk.Send({kFs, 'G'}));
-        auto start = talk.Receive(14);
-        ASSERT_TRUE(start);
-        EXPECT_EQ((*start)[0], kStx);
-        EXPECT_EQ((*start)[1], 0x00);
-        EXPECT_EQ(LoadLe32(&(*start)[2]), c.fullBytes);
-        EXPECT_EQ(LoadLe32(&(*start)[6]), c.fullBlocks);
-        EXPECT_EQ(LoadLe32(&(*start)[10]), c.lastBytes);
-        Bytes page;
-        for (std::uint32_t i = 0; i <= c.fullBlocks; ++i) {
-            const bool last = i == c.fullBlocks;
-            auto block = talk.Receive((last ? c.lastBytes : c.fullBytes) + 1);
-            ASSERT_TRUE(block) << "block " << i;
-            EXPECT_EQ(block->back(), 0x00);
-            page.insert(page.end(), block->begin(), block->end() - 1);
-            if (last) {
-                EXPECT_EQ(talk.Pending(), 0u);
-            } else {
-                ASSERT_TRUE(talk.Send({kAck}));
-            }
+class FsConversationPageTest : public ::testing::TestWithParam<FsPageCase> {};
+
+TEST_P(FsConversationPageTest, PageArrivesAsStartReplyAndBlocksEachEndingInAStatusByte) {
+    const FsPageCase& c = GetParam();
+    Conversation talk("fs-b8");
+    ASSERT_TRUE(SendParams(talk, ParamBlock(150, 10, 20, 50, c.height, c.colour, c.depth, c.linesPerBlock).bytes));
+    ASSERT_TRUE(talk.Send({kFs, 'G'}));
+    auto start = talk.Receive(14);
+    ASSERT_TRUE(start);
+    EXPECT_EQ((*start)[0], kStx);
+    EXPECT_EQ((*start)[1], 0x00);
+    EXPECT_EQ(LoadLe32(&(*start)[2]), c.fullBytes);
+    EXPECT_EQ(LoadLe32(&(*start)[6]), c.fullBlocks);
+    EXPECT_EQ(LoadLe32(&(*start)[10]), c.lastBytes);
+    Bytes page;
+    for (std::uint32_t i = 0; i <= c.fullBlocks; ++i) {
+        const bool last = i == c.fullBlocks;
+        auto block = talk.Receive((last ? c.lastBytes : c.fullBytes) + 1);
+        ASSERT_TRUE(block) << "block " << i;
+        EXPECT_EQ(block->back(), 0x00);
+        page.insert(page.end(), block->begin(), block->end() - 1);
+        if (last) {
+            EXPECT_EQ(talk.Pending(), 0u);
+        } else {
+            ASSERT_TRUE(talk.Send({kAck}));
         }
-        EXPECT_EQ(page, RenderScan(talk.Dev().Source(), talk.Dev().CurrentScanSettings()).bytes);
     }
+    EXPECT_EQ(page, RenderScan(talk.Dev().Source(), talk.Dev().CurrentScanSettings()).bytes);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, FsConversationPageTest,
+    ::testing::Values(
+        // 50 pixels grey: 3 full blocks of 8 lines, 6 lines left.
+        FsPageCase{.name = "Grey", .colour = 0x00, .depth = 8, .height = 30, .linesPerBlock = 8, .fullBytes = 400,
+                   .fullBlocks = 3, .lastBytes = 300},
+        // Exactly two blocks.
+        FsPageCase{.name = "ColourTwoBlocks", .colour = 0x13, .depth = 8, .height = 16, .linesPerBlock = 8,
+                   .fullBytes = 1200, .fullBlocks = 1, .lastBytes = 1200},
+        // Fits the first block: no full block, no ACK.
+        FsPageCase{.name = "DeepColourOneBlock", .colour = 0x23, .depth = 16, .height = 5, .linesPerBlock = 8,
+                   .fullBytes = 2400, .fullBlocks = 0, .lastBytes = 1500},
+        // 75 bytes per line of 4-bit colour.
+        FsPageCase{.name = "FourBitColour", .colour = 0x13, .depth = 4, .height = 9, .linesPerBlock = 4,
+                   .fullBytes = 300, .fullBlocks = 2, .lastBytes = 75}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FsConversationTest, CancelAfterAFullBlockIsAnsweredWithAck) {
     Conversation talk("fs-b8");

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "temporary_directory.h"
+
 namespace tarnscan::test {
 
 // Whether a program is on the PATH.
@@ -16,17 +18,7 @@ struct CommandResult {
 // Runs a shell command line; its standard output is captured.
 CommandResult RunCommand(const std::string& command);
 
-// A fresh directory for a test's files, removed with the object.
-class TemporaryDirectory {
-public:
-    TemporaryDirectory();
-    ~TemporaryDirectory();
-    const std::string& Path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+using tarnwick::test::TemporaryDirectory;
 
 // The whole contents of a file (empty when it cannot be read).
 std::string ReadFile(const std::string& path);

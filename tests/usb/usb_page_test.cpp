@@ -85,15 +85,10 @@ std::string CaseName(const PageCase& c) {
 void PrintTo(const PageCase& c, std::ostream* os) { *os << CaseName(c); }
 
 std::vector<PageCase> AllPages() {
-    // Pixel types 1 and 3 deliver no image; the FS engine refuses them and type 4.
-    const std::vector<e2e::Format> escFormats = {{0, false}, {2, false}, {2, true}, {4, false}, {5, false},
-                                                 {6, false}, {7, false}, {7, true},  {8, false}, {8, true}};
-    const std::vector<e2e::Format> fsFormats = {{0, false}, {2, false}, {2, true}, {5, false}, {6, false},
-                                                {7, false}, {7, true},  {8, false}, {8, true}};
     std::vector<PageCase> cases;
     for (const std::uint32_t packetSize : {512u, 64u}) {
-        for (const e2e::Format& format : escFormats) cases.push_back({"esc-b8", format, packetSize});
-        for (const e2e::Format& format : fsFormats) cases.push_back({"fs-b8", format, packetSize});
+        for (const e2e::Format& format : e2e::kEscFormats) cases.push_back({"esc-b8", format, packetSize});
+        for (const e2e::Format& format : e2e::kFsFormats) cases.push_back({"fs-b8", format, packetSize});
     }
     return cases;
 }
@@ -119,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(EnginesFormatsPacketSizes, UsbPageTest, ::testing::Valu
 // Faults strike at the last IN transfer of a clean page of the same scanner, in its image data.
 class UsbFaultTest : public UsbPageFixture {
 protected:
-    const e2e::Format kFormat{5, false};  // 24-bit colour: the most bytes per page
+    const e2e::Format kFormat{TARNWICK_PIXEL_RGB24, false};  // the most bytes per page
 
     // IN transfers before and after a clean page, counted from the plug.
     std::pair<std::uint32_t, std::uint32_t> CleanPageTransfers(const std::string& profile) {

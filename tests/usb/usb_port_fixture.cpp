@@ -10,9 +10,8 @@
 namespace tarnwick::usb_test {
 
 void UsbPortFixture::SetUp() {
-    char dir[] = "/tmp/tessport-usb-config.XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    configHome_ = dir;
+    ASSERT_FALSE(configDirectory_.Path().empty());
+    configHome_ = configDirectory_.Path();
     setenv("XDG_CONFIG_HOME", configHome_.c_str(), 1);
     char ids[16];
     std::snprintf(ids, sizeof ids, "%04x:%04x", kVendor, kProduct);
@@ -23,7 +22,6 @@ void UsbPortFixture::SetUp() {
 void UsbPortFixture::TearDown() {
     DDClose(0);
     DDExit();
-    std::system(("rm -rf " + configHome_).c_str());
 }
 
 std::vector<std::uint8_t> UsbPortFixture::ReadBytes(std::uint32_t count) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "temporary_directory.h"
 #include "usb_test_bed.h"
 
 namespace tarnwick::usb_test {
@@ -23,7 +24,8 @@ protected:
     std::vector<std::uint8_t> ReadBytes(std::uint32_t count);
 
     UsbTestBed bed_;
-    std::string configHome_;
+    test::TemporaryDirectory configDirectory_{"tessport-usb-config."};
+    std::string configHome_;  // XDG_CONFIG_HOME: the directory above
 };
 
 // What standard error received while `action` ran.
