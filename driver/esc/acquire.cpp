@@ -28,47 +28,39 @@ constexpr std::uint64_t CeilDiv(std::uint64_t a, std::uint64_t b) { return (a + 
 }  // namespace
 
 int EscEngine::InitAcquire(std::uint32_t layout, PMProgressCallback callback, AcquireInfo* info) {
-    const ScannerRecord& record = Record();
     lastError_ = TARNWICK_ERROR_NONE;
-    imageWidth_ = record.imageWidth;
-    imageHeight_ = record.imageHeight;
-    xOffset_ = record.imageLeft;
-    yOffset_ = record.imageTop;
     acquireMode_ = layout;
-    SelectFormat();
+    TakePageFromRecord();
 
-    std::uint64_t lineBytes = 0;
-    if (pixelsPerByte_ != 0) {  // no format was ever selected: an empty line
-        lineBytes = PackedLineBytes(imageWidth_, pixelsPerByte_, bytesPerPixel_);
-        // Layout 1 takes packed 4-bit lines as they come.
-        if (!(layout == TARNWICK_LAYOUT_TOP_DOWN_RGB && pixelsPerByte_ == 2)) lineBytes = RoundedLineBytes(lineBytes);
-    }
+    // No line bytes while no format was ever selected. Layout 1 takes packed 4-bit lines as they come.
+    std::uint64_t lineBytes = page_.PackedLineBytes();
+    if (!(layout == TARNWICK_LAYOUT_TOP_DOWN_RGB && page_.pixelsPerByte == 2)) lineBytes = RoundedLineBytes(lineBytes);
     if (lineBytes > 0xFFFFFFFFu) {  // no caller buffer holds such a line
-        outBytesPerLine_ = 0;
+        page_.lineBytes = 0;
         lastError_ = TARNWICK_ERROR_WINDOW_CUT;
         info->status = TARNWICK_ACQUIRE_FAILED;
         return 0;
     }
-    outBytesPerLine_ = static_cast<std::uint32_t>(lineBytes);
-    if (outBytesPerLine_ == 0) {
+    page_.lineBytes = static_cast<std::uint32_t>(lineBytes);
+    if (page_.lineBytes == 0) {
         lastError_ = TARNWICK_ERROR_EMPTY_LINE;
         return 0;
     }
 
-    linesDone_ = 0;
-    FillAcquireInfo(*info, outBytesPerLine_, imageWidth_, imageHeight_);
+    page_.linesDone = 0;
+    page_.FillAcquireInfo(*info);
     progressCallback_ = callback;
     abortRequested_ = false;
     pageStartPending_ = true;
 
-    const std::uint32_t slack = colourCode_ != 0 ? kColourSlack : kGreySlack;
+    const std::uint32_t slack = page_.colourCode != 0 ? kColourSlack : kGreySlack;
     std::uint32_t suggestion = 0;
     bool refused = false;
-    if (pixelType_ == TARNWICK_PIXEL_RGB12) {
+    if (page_.pixelType == TARNWICK_PIXEL_RGB12) {
         suggestion = slack;
-        refused = outBytesPerLine_ > kPackedColourSlack;
+        refused = page_.lineBytes > kPackedColourSlack;
     } else {
-        suggestion = static_cast<std::uint32_t>(kSuggestionBytes / (std::uint64_t{outBytesPerLine_} + slack));
+        suggestion = static_cast<std::uint32_t>(kSuggestionBytes / (std::uint64_t{page_.lineBytes} + slack));
         refused = suggestion == 0;
     }
     if (refused) {
@@ -80,7 +72,7 @@ int EscEngine::InitAcquire(std::uint32_t layout, PMProgressCallback callback, Ac
 
 int EscEngine::AcquireImage(void* buffer, std::uint32_t length, AcquireInfo* info) {
     lastError_ = TARNWICK_ERROR_NONE;
-    if (linesDone_ == 0 && pageStartPending_) {
+    if (page_.linesDone == 0 && pageStartPending_) {
         if (!PrepareTransferBuffer(length, *info)) {
             lastError_ = TARNWICK_ERROR_ALLOCATION;
             info->status = TARNWICK_ACQUIRE_FAILED;
@@ -92,9 +84,9 @@ int EscEngine::AcquireImage(void* buffer, std::uint32_t length, AcquireInfo* inf
             return 0;
         }
     }
-    if (!pageStartPending_) linesDone_ = 0;
+    if (!pageStartPending_) page_.linesDone = 0;
 
-    const std::uint32_t fitting = outBytesPerLine_ != 0 ? (length / outBytesPerLine_) & 0xFFFF : 0;
+    const std::uint32_t fitting = page_.lineBytes != 0 ? (length / page_.lineBytes) & 0xFFFF : 0;
     if (fitting == 0) {
         // Not even one line fits: the scan is cancelled with the next block. A cancel that
         // failed reports why, as AbortScan does.
@@ -104,17 +96,16 @@ int EscEngine::AcquireImage(void* buffer, std::uint32_t length, AcquireInfo* inf
         lastError_ = next.data != nullptr ? std::uint32_t{TARNWICK_ERROR_EMPTY_LINE} : next.error;
         return next.data != nullptr ? 1 : 0;
     }
-    const std::uint32_t remaining = imageHeight_ - linesDone_;
-    const std::uint32_t lines = std::min(fitting, remaining);
+    const std::uint32_t lines = std::min(fitting, page_.LinesLeft());
     info->linesDelivered = lines;
 
     auto* out = static_cast<std::uint8_t*>(buffer);
     std::uint32_t lastSampleCount = 0;
     for (std::uint32_t i = 0; i < lines; ++i) {
-        ReportLineProgress(progressCallback_, kProgressEvery, i, std::uint64_t{linesDone_} + i, imageHeight_);
+        ReportLineProgress(progressCallback_, kProgressEvery, i, std::uint64_t{page_.linesDone} + i, page_.height);
         const std::uint32_t row = LayoutIsTopDown(acquireMode_) ? i : lines - 1 - i;
         RawLine line;
-        if (!FetchLine(line) || !ConvertLine(line, out + static_cast<std::size_t>(row) * outBytesPerLine_)) {
+        if (!FetchLine(line) || !ConvertLine(line, out + static_cast<std::size_t>(row) * page_.lineBytes)) {
             // One code for every cause; the option unit's detail is for GetOptionStatus to tell.
             lastError_ = TARNWICK_ERROR_FETCH_LINE;
             info->status = TARNWICK_ACQUIRE_FAILED;
@@ -123,10 +114,10 @@ int EscEngine::AcquireImage(void* buffer, std::uint32_t length, AcquireInfo* inf
         lastSampleCount = static_cast<std::uint32_t>(line.count);
     }
 
-    linesDone_ += lines;
-    const std::uint32_t complete = linesDone_ >= imageHeight_ ? 1 : 0;
+    page_.linesDone += lines;
+    const std::uint32_t complete = page_.Complete() ? 1 : 0;
     info->pageComplete = complete;
-    info->bytesDelivered = bytesPerPixel_ * lines * lastSampleCount;
+    info->bytesDelivered = page_.bytesPerPixel * lines * lastSampleCount;
     int result = static_cast<int>(complete);
     if (complete && progressCallback_ != nullptr) result = progressCallback_(100);
     info->status = TARNWICK_ACQUIRE_OK;
@@ -149,7 +140,7 @@ int EscEngine::PrepareTransferBuffer(std::uint32_t length, const AcquireInfo& in
         }
         if (!AllocateTransferBuffer()) return 0;
     }
-    return pixelType_ == TARNWICK_PIXEL_COLOUR_CUBE ? AllocatePlaneBuffer() : 1;
+    return page_.pixelType == TARNWICK_PIXEL_COLOUR_CUBE ? AllocatePlaneBuffer() : 1;
 }
 
 int EscEngine::AllocateTransferBuffer() {
@@ -159,7 +150,7 @@ int EscEngine::AllocateTransferBuffer() {
 }
 
 int EscEngine::AllocatePlaneBuffer() {
-    const std::uint64_t planeBytes = CeilDiv(imageWidth_, 2);  // 4-bit samples
+    const std::uint64_t planeBytes = CeilDiv(page_.width, 2);  // 4-bit samples
     if (planeBytes * 3 > 0xFFFFFFFFu) return 0;
     planeBuffer_ = static_cast<std::uint8_t*>(platform::HeapAllocZeroed(static_cast<std::size_t>(planeBytes * 3)));
     if (planeBuffer_ == nullptr) return 0;
@@ -177,14 +168,14 @@ void EscEngine::ReleaseBuffers() {
 
 std::uint32_t EscEngine::ScanBytesPerPixel() const {
     // The deep types arrive as 16-bit samples even when fewer bytes are delivered.
-    if (pixelType_ == TARNWICK_PIXEL_RGB48) return 6;
-    if (pixelType_ == TARNWICK_PIXEL_GRAY16) return 2;
-    return bytesPerPixel_;
+    if (page_.pixelType == TARNWICK_PIXEL_RGB48) return 6;
+    if (page_.pixelType == TARNWICK_PIXEL_GRAY16) return 2;
+    return page_.bytesPerPixel;
 }
 
 std::uint64_t EscEngine::AlignedLineBytes() const {
-    if (pixelsPerByte_ == 0) return 0;
-    return CeilDiv(CeilDiv(imageWidth_, pixelsPerByte_), 8) * 8 * ScanBytesPerPixel();
+    if (page_.pixelsPerByte == 0) return 0;
+    return CeilDiv(CeilDiv(page_.width, page_.pixelsPerByte), 8) * 8 * ScanBytesPerPixel();
 }
 
 int EscEngine::StartScan() {
@@ -204,7 +195,7 @@ int EscEngine::StartScan() {
     SendCommand('G');
     blockLines_ = 0;
     blockLineIndex_ = 0;
-    return imageHeight_ != 0 ? 1 : 0;
+    return page_.height != 0 ? 1 : 0;
 }
 
 bool EscEngine::OptionUnitReady() {

@@ -47,7 +47,7 @@ EscEngine::LineFetch EscEngine::NextLine() {
     }
     std::uint8_t* line = base;
     if (blockMode_) {
-        line += static_cast<std::size_t>(blockLineIndex_++) * rawBytesPerLine_;
+        line += static_cast<std::size_t>(blockLineIndex_++) * page_.rawLineBytes;
     } else {
         blockLineIndex_ = 1;
     }
@@ -62,11 +62,11 @@ std::uint32_t EscEngine::ReadBlock() {
         return TARNWICK_ERROR_TRANSFER;
     }
     blockStatus_ = replyBuffer_[1];
-    rawBytesPerLine_ = LoadLe16(replyBuffer_ + 2);
+    page_.rawLineBytes = LoadLe16(replyBuffer_ + 2);
     const std::uint16_t lines = blockMode_ ? LoadLe16(replyBuffer_ + 4) : 1;
     if (lines == 0) return EmptyBlockError();
 
-    const std::uint32_t bytes = std::uint32_t{lines} * rawBytesPerLine_;
+    const std::uint32_t bytes = std::uint32_t{lines} * page_.rawLineBytes;
     const bool finalBlock = (blockStatus_ & kFinalBlock) != 0;
     if (bytes > transferBufferSize_) return DiscardBlock(bytes, finalBlock);
     if (bytes != 0 && !Read(transferBuffer_ + kLineDataOffset, bytes)) return TARNWICK_ERROR_TRANSFER;
@@ -127,19 +127,19 @@ std::uint32_t EscEngine::DiscardBlock(std::uint32_t bytes, bool finalBlock) {
 
 int EscEngine::FetchLine(RawLine& line) {
     line = RawLine{};
-    line.count = static_cast<std::int32_t>(imageWidth_);
+    line.count = static_cast<std::int32_t>(page_.width);
     if (abortRequested_) cancelPending_ = true;
-    if (pixelType_ == TARNWICK_PIXEL_COLOUR_CUBE) return GatherPlanes(line);
+    if (page_.pixelType == TARNWICK_PIXEL_COLOUR_CUBE) return GatherPlanes(line);
 
     std::uint8_t* raw = NextLine().data;
     if (raw == nullptr) return 0;
     line.plane1 = raw;
-    if (pixelType_ == TARNWICK_PIXEL_BILEVEL) line.count = rawBytesPerLine_;  // the bi-level routine counts bytes
+    if (page_.pixelType == TARNWICK_PIXEL_BILEVEL) line.count = static_cast<std::int32_t>(page_.rawLineBytes);  // the bi-level routine counts bytes
     // Everything the conversion reads must lie inside the transfer buffer.
     const std::uint64_t rawBytes = RawBytesRead(line);
     if (rawBytes > static_cast<std::uint64_t>(TransferBufferEnd() - raw)) return 0;
     if (abortRequested_) {
-        const std::uint64_t fill = std::max<std::uint64_t>(outBytesPerLine_, rawBytes);
+        const std::uint64_t fill = std::max<std::uint64_t>(page_.lineBytes, rawBytes);
         std::memset(raw, kAbortedLineFill,
                     static_cast<std::size_t>(std::min<std::uint64_t>(fill, TransferBufferEnd() - raw)));
     }
@@ -159,7 +159,7 @@ int EscEngine::GatherPlanes(RawLine& line) {
             std::memset(planes[k], kAbortedLineFill, planeBytes_);
             continue;
         }
-        const std::uint64_t available = std::min<std::uint64_t>(rawBytesPerLine_, TransferBufferEnd() - raw);
+        const std::uint64_t available = std::min<std::uint64_t>(page_.rawLineBytes, TransferBufferEnd() - raw);
         const std::size_t copied = static_cast<std::size_t>(std::min<std::uint64_t>(available, planeBytes_));
         std::memcpy(planes[k], raw, copied);
         std::memset(planes[k] + copied, 0, planeBytes_ - copied);  // a short scanner line ends in black

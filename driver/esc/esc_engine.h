@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/page.h"
 #include "engine/scan_engine.h"
 #include "lines/line_routines.h"
 
@@ -53,7 +54,9 @@ private:
     std::uint16_t TopResolution() const;
 
     // settings.cpp
-    void SelectFormat();
+    // The window and the pixel format of the record; a pixel type without a format keeps
+    // the previous format.
+    void TakePageFromRecord();
     struct SettingsResult {
         // The status request and every setting that shapes the data stream or picks its
         // source were acknowledged.
@@ -133,23 +136,14 @@ private:
     std::uint8_t* transferBuffer_ = nullptr;  // process heap, transferBufferSize_ + kTransferSlack bytes
     std::uint32_t transferBufferSize_ = 0;
 
-    // Pixel format and window.
-    std::int32_t pixelType_ = 0;
-    std::uint8_t colourCode_ = 0;
-    std::uint8_t bitDepth_ = 1;
-    std::uint32_t pixelsPerByte_ = 0;
-    std::uint32_t bytesPerPixel_ = 0;
-    std::uint32_t imageWidth_ = 200;
-    std::uint32_t imageHeight_ = 300;
-    std::uint32_t xOffset_ = 0;
-    std::uint32_t yOffset_ = 0;
-    std::int16_t padPixels_ = 0;
-    bool skipLeading_ = false;  // the line routines drop padPixels_ leading pixels instead of padding
+    // The page: until one is set up, a 200 x 300 window at one bit a sample. The block
+    // headers give its raw line bytes.
+    Page page_{.width = 200, .height = 300, .bitDepth = 1};
+    // The line routines drop page_.padPixels leading pixels instead of padding.
+    bool skipLeading_ = false;
 
     // Acquisition.
     std::uint32_t acquireMode_ = 0;
-    std::uint32_t outBytesPerLine_ = 0;
-    std::uint32_t linesDone_ = 0;
     PMProgressCallback progressCallback_ = nullptr;
     bool pageStartPending_ = false;  // no block has yet told that the scanner started the page
     BlockStream blockStream_ = BlockStream::Cancelled;
@@ -157,7 +151,6 @@ private:
     std::uint16_t blockLines_ = 0;
     std::uint16_t blockLineIndex_ = 0;
     std::uint8_t blockStatus_ = 0;
-    std::uint16_t rawBytesPerLine_ = 0;
     bool cancelPending_ = false;   // the next block is answered with CAN
     bool abortRequested_ = false;  // the caller aborted: lines still handed out are filled
     // Pixel type 4: the three colour planes of a line, gathered from three scanner lines.

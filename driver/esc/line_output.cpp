@@ -39,9 +39,9 @@ void FitBilevelLine(RawLine& line, std::int16_t& shift, std::uint32_t lineBytes)
 int EscEngine::SkipFlag() const { return skipLeading_ ? 1 : 0; }
 
 std::uint64_t EscEngine::RawBytesRead(const RawLine& line) const {
-    const auto shift = static_cast<std::int16_t>(padPixels_);
+    const auto shift = static_cast<std::int16_t>(page_.padPixels);
     const std::uint64_t padded = PaddedPixels(line.count, shift);
-    switch (pixelType_) {
+    switch (page_.pixelType) {
         case TARNWICK_PIXEL_BILEVEL: return Positive(line.count);
         case TARNWICK_PIXEL_GRAY8:
             return Record().reduceDepth ? padded : MirroredPixels(line.count, shift, SkipFlag());
@@ -57,7 +57,7 @@ std::uint64_t EscEngine::RawBytesRead(const RawLine& line) const {
 std::uint64_t EscEngine::OutputBytesWritten(const RawLine& line, std::int16_t shift) const {
     const std::uint64_t count = Positive(line.count);
     const bool reduce = Record().reduceDepth != 0;
-    switch (pixelType_) {
+    switch (page_.pixelType) {
         case TARNWICK_PIXEL_BILEVEL: return count == 0 ? 0 : count + (shift > 0 ? (static_cast<std::uint64_t>(shift) + 7) / 8 : 0);
         case TARNWICK_PIXEL_GRAY8:
         case TARNWICK_PIXEL_COLOUR_CUBE: return count;
@@ -71,16 +71,16 @@ std::uint64_t EscEngine::OutputBytesWritten(const RawLine& line, std::int16_t sh
 
 int EscEngine::ConvertLine(RawLine& line, std::uint8_t* destination) {
     const ScannerRecord& record = Record();
-    auto shift = static_cast<std::int16_t>(padPixels_);
-    if (pixelType_ == TARNWICK_PIXEL_BILEVEL) FitBilevelLine(line, shift, outBytesPerLine_);
+    auto shift = static_cast<std::int16_t>(page_.padPixels);
+    if (page_.pixelType == TARNWICK_PIXEL_BILEVEL) FitBilevelLine(line, shift, page_.lineBytes);
     // A geometry changed since InitAcquire (automatic focus re-reads the record) must not
     // write past the caller's line or read past the gathered planes.
-    if (OutputBytesWritten(line, shift) > outBytesPerLine_) return 0;
-    if (pixelType_ == TARNWICK_PIXEL_COLOUR_CUBE && RawBytesRead(line) > planeBytes_) return 0;
+    if (OutputBytesWritten(line, shift) > page_.lineBytes) return 0;
+    if (page_.pixelType == TARNWICK_PIXEL_COLOUR_CUBE && RawBytesRead(line) > planeBytes_) return 0;
 
     const int swap = LayoutSwapsComponents(acquireMode_) ? 1 : 0;
     const int reduce = record.reduceDepth ? 1 : 0;
-    switch (pixelType_) {
+    switch (page_.pixelType) {
         case TARNWICK_PIXEL_BILEVEL: CopyLineBilevel(line, destination, shift, record.invertBilevel); break;
         case TARNWICK_PIXEL_GRAY8:
             if (reduce) {

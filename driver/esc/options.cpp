@@ -68,12 +68,7 @@ std::uint8_t EscEngine::FocusStep(std::uint32_t mode, std::uint8_t value) {
 }
 
 std::uint8_t EscEngine::RunAutomaticFocus() {
-    const ScannerRecord& record = Record();
-    imageWidth_ = record.imageWidth;
-    imageHeight_ = record.imageHeight;
-    xOffset_ = record.imageLeft;
-    yOffset_ = record.imageTop;
-    SelectFormat();
+    TakePageFromRecord();
     // A window that had to be cut or refused is reported, but does not stop the focus run.
     lastError_ = SendSettings().windowError;
     // Without the scanner's ACK no measurement runs: ESC 'q' would report a stale position.

@@ -22,15 +22,14 @@ constexpr std::uint32_t kMax16 = 0xFFFF;
 
 }  // namespace
 
-void EscEngine::SelectFormat() {
+void EscEngine::TakePageFromRecord() {
     const ScannerRecord& record = Record();
+    page_.TakeImageSize(record);
+    page_.left = record.imageLeft;
+    page_.top = record.imageTop;
     const PixelFormat* format = PixelFormatFor(record.pixelType, record.reduceDepth != 0);
     if (format == nullptr) return;  // the previous format stays
-    pixelType_ = static_cast<std::int32_t>(record.pixelType);
-    colourCode_ = format->colourCode;
-    bitDepth_ = format->bitDepth;
-    bytesPerPixel_ = format->bytesPerPixel;
-    pixelsPerByte_ = format->pixelsPerByte;
+    page_.TakeFormat(record.pixelType, *format);
 }
 
 EscEngine::SettingsResult EscEngine::SendSettings() {
@@ -45,14 +44,14 @@ EscEngine::SettingsResult EscEngine::SendSettings() {
     if (optionPresent_) streamTaken &= SendEscByte('e', record.areaSelect);
     if (commandLevel_ >= 6 && !doubledResolution_) SendEscByte('N', record.filmByte);
 
-    std::uint8_t colour = colourCode_;
+    std::uint8_t colour = page_.colourCode;
     if (record.dropoutMode) {
         colour = DropoutColour(record.dropoutChannel);
-    } else if (colourCode_ == kLineSequenceColour && record.colourOneFlag == 1) {
+    } else if (page_.colourCode == kLineSequenceColour && record.colourOneFlag == 1) {
         colour = kColourOne;
     }
     streamTaken &= SendEscByte('C', colour);
-    streamTaken &= SendEscByte('D', IsDeepType(static_cast<std::uint32_t>(pixelType_)) ? kDeepSampleBits : bitDepth_);
+    streamTaken &= SendEscByte('D', page_.ScanDepth());
     SendHalftone();
     SendTone();
     SendColourCorrection();
@@ -135,34 +134,34 @@ EscEngine::SettingsResult EscEngine::SendWindow() {
     WindowRequest request{};
     request.widest = WidestWindow(SelectedArea().width, TopResolution(), record.resolution, record.zoomPercent,
                                   doubledResolution_);
-    request.left = xOffset_;
-    request.width = imageWidth_;
+    request.left = page_.left;
+    request.width = page_.width;
     request.scannerMirrors = commandLevel_ >= 3 && record.mirror != 0;
     request.mirrorRequested = record.mirror != 0;
     request.mirrorCorrectionOff = record.commandGByte == 1;
     const WindowPlacement placement = PlaceWindow(request);
-    padPixels_ = static_cast<std::int16_t>(placement.padPixels);
+    page_.padPixels = static_cast<std::int16_t>(placement.padPixels);
     skipLeading_ = placement.skipLeading;
 
     std::uint32_t width = placement.width;
     bool cut = false;
     if (commandLevel_ == 8) {
         // Not sent at all: the error says why.
-        if (placement.x > kMax16 || yOffset_ > kMax16) return SettingsResult{1, TARNWICK_ERROR_WINDOW_ORIGIN};
-        if (width > kMaxWindowWidthLevel8 || imageHeight_ > kMax16) return SettingsResult{1, TARNWICK_ERROR_WINDOW_SIZE};
+        if (placement.x > kMax16 || page_.top > kMax16) return SettingsResult{1, TARNWICK_ERROR_WINDOW_ORIGIN};
+        if (width > kMaxWindowWidthLevel8 || page_.height > kMax16) return SettingsResult{1, TARNWICK_ERROR_WINDOW_SIZE};
     } else {
         if (width > kMaxWindowWidth) {
             width = kMaxWindowWidth;
             cut = true;
         }
-        if (((bitDepth_ * width) & ~7u) > kMaxLineBits) cut = true;
+        if (((page_.bitDepth * width) & ~7u) > kMaxLineBits) cut = true;
         if (commandLevel_ == 1 && width > kMaxWindowWidthLevel1) {
             width = kMaxWindowWidthLevel1;
             cut = true;
         }
     }
-    const std::uint16_t window[4] = {static_cast<std::uint16_t>(placement.x), static_cast<std::uint16_t>(yOffset_),
-                                     static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(imageHeight_)};
+    const std::uint16_t window[4] = {static_cast<std::uint16_t>(placement.x), static_cast<std::uint16_t>(page_.top),
+                                     static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(page_.height)};
     const int taken = SendEscWords('A', window, 4);
     return SettingsResult{taken, cut ? TARNWICK_ERROR_WINDOW_CUT : TARNWICK_ERROR_NONE};
 }

@@ -32,8 +32,7 @@ constexpr std::uint32_t kMostLinesPerCall = 0xFFFF;
 int FsEngine::InitAcquire(std::uint32_t mode, PMProgressCallback callback, AcquireInfo* info) {
     const ScannerRecord& record = Record();
     pageReady_ = false;
-    imageWidth_ = record.imageWidth;
-    imageHeight_ = record.imageHeight;
+    page_.TakeImageSize(record);
     acquireMode_ = mode;
     swapOrder_ = LayoutSwapsComponents(mode);
     if (!SetupFormat()) {
@@ -42,23 +41,23 @@ int FsEngine::InitAcquire(std::uint32_t mode, PMProgressCallback callback, Acqui
         info->status = TARNWICK_ACQUIRE_FAILED;
         return 0;
     }
-    std::uint64_t lineBytes = PackedLineBytes(imageWidth_, pixelsPerByte_, bytesPerPixel_);
+    std::uint64_t lineBytes = page_.PackedLineBytes();
     if (mode != TARNWICK_LAYOUT_BOTTOM_UP_UNROUNDED) lineBytes = RoundedLineBytes(lineBytes);
     if (lineBytes == 0) {
         lastError_ = TARNWICK_ERROR_EMPTY_LINE;
         info->status = TARNWICK_ACQUIRE_FAILED;
         return 0;
     }
-    outBytesPerLine_ = static_cast<std::uint32_t>(lineBytes);
-    linesDone_ = 0;
+    page_.lineBytes = static_cast<std::uint32_t>(lineBytes);
+    page_.linesDone = 0;
     blocksRead_ = 0;
     blockLines_ = 0;
     blockLine_ = 0;
     abortRequested_ = false;
     transfer_ = Transfer::NotStarted;
-    FillAcquireInfo(*info, outBytesPerLine_, imageWidth_, imageHeight_);
+    page_.FillAcquireInfo(*info);
     progressCallback_ = callback;
-    if (imageWidth_ > fs::kMaxScanWidth) {
+    if (page_.width > fs::kMaxScanWidth) {
         info->status = TARNWICK_ACQUIRE_FAILED;
         lastError_ = TARNWICK_ERROR_WINDOW_SIZE;
     } else if (lineBytes > kStandardBlockSize) {
@@ -78,7 +77,7 @@ int FsEngine::AcquireImage(void* buffer, std::uint32_t length, AcquireInfo* info
         info->status = TARNWICK_ACQUIRE_FAILED;
         return 0;
     }
-    const std::uint32_t lines = std::min(length / outBytesPerLine_, kMostLinesPerCall);
+    const std::uint32_t lines = std::min(length / page_.lineBytes, kMostLinesPerCall);
     if (lines == 0) {
         // The code a caller gets for a buffer shorter than a line, from either engine.
         lastError_ = TARNWICK_ERROR_EMPTY_LINE;
@@ -104,22 +103,22 @@ int FsEngine::AcquireImage(void* buffer, std::uint32_t length, AcquireInfo* info
         transfer_ = Transfer::Receiving;
     }
 
-    const std::uint32_t count = std::min(lines, imageHeight_ - linesDone_);
+    const std::uint32_t count = std::min(lines, page_.LinesLeft());
     info->linesDelivered = count;
     auto* destination = static_cast<std::uint8_t*>(buffer);
     for (std::uint32_t i = 0; i < count; ++i) {
-        ReportLineProgress(progressCallback_, kProgressEvery, i, linesDone_, imageHeight_);
+        ReportLineProgress(progressCallback_, kProgressEvery, i, page_.linesDone, page_.height);
         const std::uint32_t slot = LayoutIsTopDown(acquireMode_) ? i : count - 1 - i;
         if (!NextRawLine()) {
             info->status = TARNWICK_ACQUIRE_FAILED;
             return 0;
         }
-        ConvertLine(destination + static_cast<std::size_t>(slot) * outBytesPerLine_);
-        ++linesDone_;
+        ConvertLine(destination + static_cast<std::size_t>(slot) * page_.lineBytes);
+        ++page_.linesDone;
     }
-    const bool complete = linesDone_ >= imageHeight_;
+    const bool complete = page_.Complete();
     info->pageComplete = complete ? 1 : 0;
-    info->bytesDelivered = outBytesPerLine_ * count;
+    info->bytesDelivered = page_.lineBytes * count;
     if (complete && TransferHoldsMoreLines()) {
         // The scanner sent more than the page: the rest is cancelled so the next page starts clean.
         DrainTransfer();
@@ -145,7 +144,7 @@ bool FsEngine::PrepareBlockBuffer(std::uint32_t length, bool standardSize) {
     if (blockBuffer_ != nullptr) return true;
     if (length < kStandardBlockSize) {
         // Room for at least one line of the widest window the alignment can make of the page.
-        blockBufferSize_ = std::max(length, BlockUnitBytes(imageWidth_ + kWidestAlignment)) + 1;
+        blockBufferSize_ = std::max(length, BlockUnitBytes(page_.width + kWidestAlignment)) + 1;
     } else if (blockBufferSize_ < kStandardBlockSize) {
         blockBufferSize_ = kStandardBlockSize;
     }
@@ -173,11 +172,11 @@ int FsEngine::NextRawLine() {
         }
         if (!ReadBlock()) return 0;
     }
-    rawLine_.plane1 = blockBuffer_ + static_cast<std::size_t>(blockLine_) * rawBytesPerLine_;
+    rawLine_.plane1 = blockBuffer_ + static_cast<std::size_t>(blockLine_) * page_.rawLineBytes;
     ++blockLine_;
     // A bi-level line counts bytes; never more than the delivered line holds.
-    rawLine_.count = static_cast<std::int32_t>(pixelType_ == TARNWICK_PIXEL_BILEVEL ? std::min(rawBytesPerLine_, outBytesPerLine_)
-                                                               : imageWidth_);
+    rawLine_.count = static_cast<std::int32_t>(page_.pixelType == TARNWICK_PIXEL_BILEVEL ? std::min(page_.rawLineBytes, page_.lineBytes)
+                                                               : page_.width);
     return 1;
 }
 
@@ -204,7 +203,7 @@ int FsEngine::ReadBlock() {
         transfer_ = Transfer::Ended;  // the last block is not acknowledged
     }
     ++blocksRead_;
-    blockLines_ = bytes / rawBytesPerLine_;
+    blockLines_ = bytes / page_.rawLineBytes;
     blockLine_ = 0;
     return 1;
 }
@@ -232,25 +231,25 @@ void FsEngine::ConvertLine(std::uint8_t* destination) const {
     const ScannerRecord& record = Record();
     // Types 7 and 8 deliver what their format promised at InitAcquire: 8-bit samples when
     // the format chose a depth of 8.
-    const bool reduce = bitDepth_ == 8;
+    const bool reduce = page_.bitDepth == 8;
     // The scanner never sends pixels ahead of the window, so a shift always pads (skip 0).
-    switch (pixelType_) {
-        case TARNWICK_PIXEL_BILEVEL: CopyLineBilevel(rawLine_, destination, padPixels_, record.invertBilevel); break;
+    switch (page_.pixelType) {
+        case TARNWICK_PIXEL_BILEVEL: CopyLineBilevel(rawLine_, destination, page_.padPixels, record.invertBilevel); break;
         case TARNWICK_PIXEL_GRAY8:
             if (record.reduceDepth) {
-                MapLineGray8(rawLine_, destination, padPixels_);
+                MapLineGray8(rawLine_, destination, page_.padPixels);
             } else {
-                CopyLineGray8(rawLine_, destination, padPixels_, 0);
+                CopyLineGray8(rawLine_, destination, page_.padPixels, 0);
             }
             break;
-        case TARNWICK_PIXEL_RGB24: CopyLineRgb24(rawLine_, destination, 0, padPixels_); break;
-        case TARNWICK_PIXEL_RGB12: UnpackLine12(rawLine_, destination, padPixels_); break;
-        case TARNWICK_PIXEL_RGB48: CopyLineRgb48(rawLine_, destination, swapOrder_ ? 1 : 0, padPixels_, reduce ? 1 : 0); break;
+        case TARNWICK_PIXEL_RGB24: CopyLineRgb24(rawLine_, destination, 0, page_.padPixels); break;
+        case TARNWICK_PIXEL_RGB12: UnpackLine12(rawLine_, destination, page_.padPixels); break;
+        case TARNWICK_PIXEL_RGB48: CopyLineRgb48(rawLine_, destination, swapOrder_ ? 1 : 0, page_.padPixels, reduce ? 1 : 0); break;
         case TARNWICK_PIXEL_GRAY16:
             if (reduce) {
-                CopyLineGray16To8(rawLine_, destination, padPixels_, 0);
+                CopyLineGray16To8(rawLine_, destination, page_.padPixels, 0);
             } else {
-                CopyLineGray16(rawLine_, destination, padPixels_, 0);
+                CopyLineGray16(rawLine_, destination, page_.padPixels, 0);
             }
             break;
         default: break;

@@ -28,8 +28,7 @@ std::uint8_t FsEngine::Focus(bool automatic, std::uint8_t value) {
     // The measurement scans with the record's window; the page prepared before, if any, is
     // replaced by it and must be prepared again.
     pageReady_ = false;
-    imageWidth_ = Record().imageWidth;
-    imageHeight_ = Record().imageHeight;
+    page_.TakeImageSize(Record());
     SetupFormat();
     if (!SendScanSettings()) {
         lastError_ = TARNWICK_ERROR_DEVICE;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/page.h"
 #include "engine/scan_engine.h"
 #include "lines/line_routines.h"
 
@@ -47,7 +48,7 @@ private:
 
     // settings.cpp: the data format and the parameter block.
     bool SetupFormat();
-    bool HasFormat() const { return bytesPerPixel_ != 0; }
+    bool HasFormat() const { return page_.bytesPerPixel != 0; }
     int SendScanSettings();
     int SendToneAndColour();
     bool SetWindow();
@@ -84,24 +85,13 @@ private:
     std::array<std::uint8_t, kStartReplySize> startReply_{};
     std::uint32_t acquireMode_ = 0;
     bool swapOrder_ = false;
-    int pixelType_ = 0;
     RawLine rawLine_{};
-    std::uint8_t bitDepth_ = 0;
-    std::uint8_t colourCode_ = 0;
-    std::uint32_t pixelsPerByte_ = 0;
-    std::uint32_t bytesPerPixel_ = 0;   // 0 while no format is chosen
+    // The page; its raw line bytes follow from the window and rawBitsPerPixel_.
+    Page page_;
     std::uint32_t rawBitsPerPixel_ = 0;  // what the scanner sends per pixel at the depth asked
-    std::uint32_t outBytesPerLine_ = 0;
-    std::uint32_t rawBytesPerLine_ = 0;
-    std::uint32_t linesDone_ = 0;
     std::uint32_t blocksRead_ = 0;
     std::uint32_t blockLines_ = 0;  // whole lines in the block last read
     std::uint32_t blockLine_ = 0;   // the next of them to hand out
-    std::int16_t padPixels_ = 0;
-    std::uint32_t imageWidth_ = 0;
-    std::uint32_t imageHeight_ = 0;
-    std::uint32_t xOffset_ = 0;
-    std::uint32_t yOffset_ = 0;
     PMProgressCallback progressCallback_ = nullptr;
     std::array<Area, 3> areas_{};  // main area, then the option unit's twice
     int lastError_ = 0;

@@ -43,26 +43,21 @@ constexpr std::uint8_t kSwappedRgbColour = 0x23;
 bool FsEngine::SetupFormat() {
     const ScannerRecord& record = Record();
     const PixelFormat* format = PixelFormatFor(record.pixelType, record.reduceDepth != 0);
-    pixelType_ = static_cast<int>(record.pixelType);
     if (format == nullptr || !format->onFs) {
         // No format: nothing of an earlier page's format may be used for this one.
-        bitDepth_ = 0;
-        colourCode_ = 0;
-        bytesPerPixel_ = 0;
-        pixelsPerByte_ = 0;
+        page_.pixelType = static_cast<std::int32_t>(record.pixelType);
+        page_.ClearFormat();
         rawBitsPerPixel_ = 0;
         return false;
     }
-    bitDepth_ = format->bitDepth;
-    colourCode_ = pixelType_ == TARNWICK_PIXEL_RGB24 && swapOrder_ ? kSwappedRgbColour : format->colourCode;
-    bytesPerPixel_ = format->bytesPerPixel;
-    pixelsPerByte_ = format->pixelsPerByte;
+    page_.TakeFormat(record.pixelType, *format);
+    if (page_.pixelType == TARNWICK_PIXEL_RGB24 && swapOrder_) page_.colourCode = kSwappedRgbColour;
     rawBitsPerPixel_ = format->rawBitsPerPixel;
     return true;
 }
 
 std::uint32_t FsEngine::DepthSent() const {
-    return IsDeepType(static_cast<std::uint32_t>(pixelType_)) ? kDeepSampleBits : bitDepth_;
+    return page_.ScanDepth();
 }
 
 std::uint32_t FsEngine::RawBytesFor(std::uint32_t pixels) const {
@@ -71,8 +66,8 @@ std::uint32_t FsEngine::RawBytesFor(std::uint32_t pixels) const {
 
 // The room one line takes in a block, counted generously: whole groups of eight units.
 std::uint32_t FsEngine::BlockUnitBytes(std::uint32_t pixels) const {
-    const std::uint32_t units = (pixels / pixelsPerByte_ + 7) / 8 * 8;
-    return RawBytesFor(units * pixelsPerByte_);
+    const std::uint32_t units = (pixels / page_.pixelsPerByte + 7) / 8 * 8;
+    return RawBytesFor(units * page_.pixelsPerByte);
 }
 
 int FsEngine::SendScanSettings() {
@@ -83,7 +78,7 @@ int FsEngine::SendScanSettings() {
     const auto option = static_cast<std::uint8_t>(fs::OptionControlValue(record, record.areaSelect));
     block[kOptionControl] = option;
     block[kFilm] = option != 0 ? record.filmByte : 0;
-    block[kColourCode] = record.dropoutMode ? DropoutColour(record.dropoutChannel) : colourCode_;
+    block[kColourCode] = record.dropoutMode ? DropoutColour(record.dropoutChannel) : page_.colourCode;
     block[kDepth] = static_cast<std::uint8_t>(DepthSent());
 
     const bool sFlag = record.commandSFlag != 0;
@@ -145,32 +140,32 @@ bool FsEngine::SetWindow() {
     const std::uint32_t dpi = PercentOf(record.resolution, record.zoomPercent);
     StoreLe32(block + kResolution, dpi);
     StoreLe32(block + kOtherResolution, dpi);
-    xOffset_ = PercentOf(record.areaLeft, dpi);
-    yOffset_ = PercentOf(record.areaTop, dpi);
-    record.imageLeft = xOffset_;
-    record.imageTop = yOffset_;
+    page_.left = PercentOf(record.areaLeft, dpi);
+    page_.top = PercentOf(record.areaTop, dpi);
+    record.imageLeft = page_.left;
+    record.imageTop = page_.top;
 
     // Every selection of the option unit scans its area (entries 1 and 2 are the same).
     const Area& area = areas_[record.areaSelect == 0 ? 0 : 1];
     const std::uint32_t basicResolution = BasicResolution();
-    if (imageWidth_ > fs::kMaxScanWidth) return false;
+    if (page_.width > fs::kMaxScanWidth) return false;
     const fs::ScanWindow window =
-        fs::PlaceWindow(xOffset_, imageWidth_, area.width * dpi / basicResolution, DepthSent(), record.mirror != 0);
+        fs::PlaceWindow(page_.left, page_.width, area.width * dpi / basicResolution, DepthSent(), record.mirror != 0);
     // A window with nothing left inside the area would make lines of no bytes.
     if (window.width == 0) return false;
     const std::uint32_t areaHeight = area.height * dpi / basicResolution;
-    std::uint32_t height = imageHeight_;
-    if (static_cast<std::uint64_t>(yOffset_) + imageHeight_ > areaHeight) {
-        height = areaHeight > yOffset_ ? areaHeight - yOffset_ : 0;
+    std::uint32_t height = page_.height;
+    if (static_cast<std::uint64_t>(page_.top) + page_.height > areaHeight) {
+        height = areaHeight > page_.top ? areaHeight - page_.top : 0;
     }
     if (height == 0) return false;
-    padPixels_ = window.padPixels;
+    page_.padPixels = window.padPixels;
     StoreLe32(block + kLeft, window.left);
-    StoreLe32(block + kTop, yOffset_);
+    StoreLe32(block + kTop, page_.top);
     StoreLe32(block + kWidth, window.width);
     StoreLe32(block + kHeight, height);
 
-    rawBytesPerLine_ = RawBytesFor(window.width);
+    page_.rawLineBytes = RawBytesFor(window.width);
     std::uint32_t linesPerBlock = blockBufferSize_ > 0 ? (blockBufferSize_ - 1) / BlockUnitBytes(window.width) : 0;
     if (linesPerBlock > kMaxLinesPerBlock) linesPerBlock = kMaxLinesPerBlock;
     if (linesPerBlock == 0) return false;

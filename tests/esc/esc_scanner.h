@@ -19,7 +19,7 @@ struct EscEngineInspector {
         const auto result = e.SendSettings();
         return {result.streamTaken, result.windowError};
     }
-    static std::uint16_t PadPixels(const EscEngine& e) { return e.padPixels_; }
+    static std::uint16_t PadPixels(const EscEngine& e) { return e.page_.padPixels; }
     static std::uint32_t TransferBufferSize(const EscEngine& e) { return e.transferBufferSize_; }
     static std::vector<std::uint16_t> Resolutions(const EscEngine& e) {
         return std::vector<std::uint16_t>(e.resolutionTable_, e.resolutionTable_ + e.resolutionCount_);

@@ -35,6 +35,9 @@ Routine Gray8(std::int16_t shift, int skip) {
 Routine Gray16(std::int16_t shift, int skip) {
     return [=](const RawLine& line, std::uint8_t* out) { CopyLineGray16(line, out, shift, skip); };
 }
+Routine Gray16To8(std::int16_t shift, int skip) {
+    return [=](const RawLine& line, std::uint8_t* out) { CopyLineGray16To8(line, out, shift, skip); };
+}
 Routine MapGray(std::int16_t shift) {
     return [=](const RawLine& line, std::uint8_t* out) { MapLineGray8(line, out, shift); };
 }
@@ -125,6 +128,23 @@ INSTANTIATE_TEST_SUITE_P(CopyLineGray16, LineCaseTest, testing::Values(
              {0x01, 0x02, 0x03, 0x04, 0x03, 0x04, 0x03, 0x04}},
     LineCase{"NegativeShiftPads", Gray16(-1, 1), 2, {0xAB, 0xCD}, {0xAB, 0xCD, 0xAB, 0xCD}},
     LineCase{"CountNotAboveShiftGivesZeros", Gray16(2, 0), 2, {}, {0, 0, 0, 0}}),
+    CaseName);
+
+// Samples are little-endian: the high byte is the second of each pair.
+const Bytes kGray16Raw{0x34, 0x12, 0x78, 0x56, 0xBC, 0x9A};
+
+INSTANTIATE_TEST_SUITE_P(CopyLineGray16To8, LineCaseTest, testing::Values(
+    LineCase{"DeliversHighBytes", Gray16To8(0, 0), 3, kGray16Raw, {0x12, 0x56, 0x9A}},
+    LineCase{"PadsLastHighByte", Gray16To8(2, 0), 5, kGray16Raw, {0x12, 0x56, 0x9A, 0x9A, 0x9A}},
+    LineCase{"SkipStartsAtRawPixelOfShift", Gray16To8(2, 1), 3, Sequence(0x00, 10), {0x05, 0x07, 0x09}},
+    LineCase{"SkipBeyondCountStillDeliversCount", Gray16To8(3, 1), 2, Sequence(0x00, 10), {0x07, 0x09}},
+    LineCase{"NegativeShiftPadsEvenWithSkip", Gray16To8(-2, 1), 4, kGray16Raw, {0x12, 0x56, 0x56, 0x56}},
+    LineCase{"SkipFlagOtherThanOnePads", Gray16To8(1, 2), 2, {0x34, 0x12}, {0x12, 0x12}},
+    LineCase{"CountEqualToShiftGivesZeros", Gray16To8(3, 0), 3, {}, {0, 0, 0}},
+    LineCase{"CountBelowNegativeShiftGivesZeros", Gray16To8(-5, 1), 2, {}, {0, 0}},
+    LineCase{"MostNegativeShiftIsPaddingToo", Gray16To8(-32768, 0), 3, {}, {0, 0, 0}},
+    LineCase{"EmptyLineWritesNothing", Gray16To8(2, 1), 0, {}, {}},
+    LineCase{"NegativeCountWritesNothing", Gray16To8(0, 0), -4, {}, {}}),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(MapLineGray8, LineCaseTest, testing::Values(

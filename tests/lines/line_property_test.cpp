@@ -42,7 +42,7 @@ struct Model {
     int outBytes;                                        // output bytes per pixel
     std::function<std::size_t(std::size_t)> planeBytes;  // raw bytes of each plane for n pixels
     int planes;                                          // 1, or 3 for the colour cube
-    bool mirrorRules;                                    // CopyLineGray8/16: skip flag and |shift|
+    bool mirrorRules;                                    // CopyLineGray8/16/16To8: skip flag and |shift|
     std::function<Bytes(const std::array<const std::uint8_t*, 3>&, std::size_t)> pixel;
     std::function<void(const RawLine&, std::uint8_t*, std::int16_t)> run;
     int skip = 0;
@@ -107,6 +107,12 @@ std::vector<Model> Models() {
         models.push_back({"CopyLineGray16" + suffix, 2, [](std::size_t n) { return 2 * n; }, 1, true,
                           [](const Planes& p, std::size_t i) { return Bytes{p[0][2 * i], p[0][2 * i + 1]}; },
                           [skip](const RawLine& l, std::uint8_t* o, std::int16_t s) { CopyLineGray16(l, o, s, skip); },
+                          skip});
+        models.push_back({"CopyLineGray16To8" + suffix, 1, [](std::size_t n) { return 2 * n; }, 1, true,
+                          [](const Planes& p, std::size_t i) { return Bytes{p[0][2 * i + 1]}; },
+                          [skip](const RawLine& l, std::uint8_t* o, std::int16_t s) {
+                              CopyLineGray16To8(l, o, s, skip);
+                          },
                           skip});
     }
     models.push_back({"MapLineGray8", 1, [](std::size_t n) { return n; }, 1, false,
