@@ -28,9 +28,10 @@ elif [ "${apt_update_needed:-0}" = 1 ]; then
   apt-get update -qq
 fi
 
-# scanimage, the SANE frontend the backend's tests drive: Debian's program alone, taken out of
-# its package (installing sane-utils would pull libsane1 and its scanner drivers); the tests
-# run it with the backend as its libsane.so.1. Its other libraries are the packages above.
+# scanimage, the SANE frontend the backend's tests drive: Debian's program alone, unpacked from
+# the downloaded sane-utils archive with dpkg-deb -x; that package is never installed, so no
+# scanner library comes with it. The tests run it with the backend as its libsane.so.1. Its other
+# libraries are the packages above.
 frontend=build/sane-frontend
 if [ ! -x "$frontend/usr/bin/scanimage" ]; then
   mkdir -p "$frontend/deb"
