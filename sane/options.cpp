@@ -27,11 +27,10 @@ constexpr SANE_Fixed FixedNearest(double value) { return static_cast<SANE_Fixed>
 constexpr SANE_Word kGammaValues[] = {5, FixedNearest(1.0), FixedNearest(2.2), FixedNearest(2.5), FixedNearest(2.8),
                                       FixedNearest(3.0)};
 
-// The driver divides brightness by 333 and sharpness by 500, so these are the steps it has.
+// The scanner's steps (TARNWICK_BRIGHTNESS_STEP, TARNWICK_SHARPNESS_STEP) that the record's range
+// reaches.
 constexpr SANE_Range kBrightnessRange{-3, 3, 1};
-constexpr std::int32_t kBrightnessStep = 333;
 constexpr SANE_Range kSharpnessRange{-2, 2, 1};
-constexpr std::int32_t kSharpnessStep = 500;
 constexpr SANE_Range kThresholdRange{0, 255, 1};
 constexpr SANE_Range kFocusRange{-64, 191, 1};
 
@@ -329,8 +328,8 @@ source::ScanSettings Options::Settings() const {
     Span(words_[kTopLeftX], words_[kBottomRightX], xRange_, settings.area.left, settings.area.width);
     Span(words_[kTopLeftY], words_[kBottomRightY], yRange_, settings.area.top, settings.area.height);
     settings.source = Source();
-    settings.brightness = words_[kBrightness] * kBrightnessStep;
-    settings.sharpness = words_[kSharpness] * kSharpnessStep;
+    settings.brightness = words_[kBrightness] * TARNWICK_BRIGHTNESS_STEP;
+    settings.sharpness = words_[kSharpness] * TARNWICK_SHARPNESS_STEP;
     settings.gammaX100 = static_cast<std::uint16_t>(std::lround(SANE_UNFIX(words_[kGamma]) * 100));
     settings.mirror = words_[kMirror] != SANE_FALSE;
     return settings;

@@ -51,14 +51,12 @@ inline std::uint8_t DropoutColour(std::uint16_t channel) {
     }
 }
 
-// The record's brightness and sharpness travel to the scanner in steps of these sizes.
-inline constexpr std::int32_t kBrightnessStep = 333;
-inline constexpr std::int32_t kSharpnessStep = 500;
+// The record's brightness and sharpness as the scanner's steps.
 inline std::uint8_t BrightnessSetting(const ScannerRecord& record) {
-    return static_cast<std::uint8_t>(record.brightness / kBrightnessStep);
+    return static_cast<std::uint8_t>(record.brightness / TARNWICK_BRIGHTNESS_STEP);
 }
 inline std::uint8_t SharpnessSetting(const ScannerRecord& record) {
-    return static_cast<std::uint8_t>(record.sharpness / kSharpnessStep);
+    return static_cast<std::uint8_t>(record.sharpness / TARNWICK_SHARPNESS_STEP);
 }
 
 // Model names are 16 characters, blank-padded.

@@ -31,6 +31,10 @@ enum {
     TARNWICK_PIXEL_GRAY16 = 8        /* 16-bit grey; 8-bit with reduceDepth */
 };
 
+/* brightness and sharpness reach the scanner in steps of these sizes (the value divided by the
+ * step, truncated). */
+enum { TARNWICK_BRIGHTNESS_STEP = 333, TARNWICK_SHARPNESS_STEP = 500 };
+
 /* engineKind values */
 enum { TARNWICK_ENGINE_ESC = 2, TARNWICK_ENGINE_FS = 3 };
 
