@@ -50,6 +50,9 @@ const char* PlainCause(std::int32_t code, bool feeder) {
         case TARNWICK_ERROR_TRANSFER: return "the image data did not arrive";
         case TARNWICK_ERROR_UNSUPPORTED_LEVEL: return "the driver does not support this scanner's command level";
         case TARNWICK_ERROR_OPTION_DETAIL_08:
+            // The feeder's detail bit 0x08 is its paper-out bit.
+            if (feeder) return "the document feeder is out of paper";
+            [[fallthrough]];
         case TARNWICK_ERROR_OPTION_DETAIL_04:
         case TARNWICK_ERROR_OPTION_DETAIL_02:
             return feeder ? "the document feeder reports a fault: a jammed or misfed sheet, or an open cover"

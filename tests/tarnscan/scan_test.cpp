@@ -186,6 +186,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"FeederFault", "-d esc-b8,adf,adf-status=0x44 --source ADF --resolution 50", 1,
                     "the document feeder reports a fault: a jammed or misfed sheet, or an open cover; driver error "
                     "22 (device error, or settings or scan start refused), option unit status error 14"},
+        // A page the feeder stops: its paper-out bit behind the ESC engine's generic 4.
+        FailureCase{"FeederOutOfPaper", "-d esc-b8,adf,adf-status=0x48,zero-block=1 --source ADF --resolution 50", 1,
+                    "the document feeder is out of paper; driver error 4 (ESC engine: fetching a line failed), option "
+                    "unit status error 13"},
         FailureCase{"FsBlockError", "-d fs-b8,error-block=1 --resolution 100", 1, "the scan failed after 0 of"},
         FailureCase{"NoFocusControl", "-d esc-b4 --focus=3", 1, "this scanner has no focus control"},
         FailureCase{"DriverMissing", "--driver /nonexistent/libtarnwick.so", 3, "cannot load the driver"}),
