@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "error_text.h"
 #include "frame_format.h"
 #include "tarnwick/tarnwick.h"
 #include "scan_window.h"
@@ -46,11 +47,13 @@ std::unique_ptr<source::ScannerStack> LoadStack(const DeviceEntry& entry, const 
     return source::ScannerStack::Load(paths.simulator, paths.driver, error);
 }
 
-// Option unit errors from the feeder: paper out (its detail bit 3), or a jam or misfeed (detail
-// bits 2 and 1); GOOD for any other code.
+// Option unit errors from the feeder: paper out, or a jam or misfeed; GOOD for any other code.
 SANE_Status FeederStatusFor(std::int32_t code) {
-    if (code == TARNWICK_ERROR_OPTION_DETAIL_08) return SANE_STATUS_NO_DOCS;
-    if (code == TARNWICK_ERROR_OPTION_DETAIL_04 || code == TARNWICK_ERROR_OPTION_DETAIL_02) return SANE_STATUS_JAMMED;
+    switch (source::FeederFaultOf(code)) {
+        case source::FeederFault::OutOfPaper: return SANE_STATUS_NO_DOCS;
+        case source::FeederFault::Jammed: return SANE_STATUS_JAMMED;
+        case source::FeederFault::None: break;
+    }
     return SANE_STATUS_GOOD;
 }
 

@@ -40,6 +40,15 @@ const char* DriverErrorMeaning(std::int32_t code) {
     return "unknown error";
 }
 
+FeederFault FeederFaultOf(std::int32_t code) {
+    switch (code) {
+        case TARNWICK_ERROR_OPTION_DETAIL_08: return FeederFault::OutOfPaper;
+        case TARNWICK_ERROR_OPTION_DETAIL_04:
+        case TARNWICK_ERROR_OPTION_DETAIL_02: return FeederFault::Jammed;
+        default: return FeederFault::None;
+    }
+}
+
 const char* PlainCause(std::int32_t code, bool feeder) {
     switch (code) {
         case TARNWICK_ERROR_NONE: return "the driver gave no reason (it reports no error code)";
@@ -50,13 +59,12 @@ const char* PlainCause(std::int32_t code, bool feeder) {
         case TARNWICK_ERROR_TRANSFER: return "the image data did not arrive";
         case TARNWICK_ERROR_UNSUPPORTED_LEVEL: return "the driver does not support this scanner's command level";
         case TARNWICK_ERROR_OPTION_DETAIL_08:
-            // The feeder's detail bit 0x08 is its paper-out bit.
-            if (feeder) return "the document feeder is out of paper";
-            [[fallthrough]];
         case TARNWICK_ERROR_OPTION_DETAIL_04:
         case TARNWICK_ERROR_OPTION_DETAIL_02:
-            return feeder ? "the document feeder reports a fault: a jammed or misfed sheet, or an open cover"
-                          : "the transparency unit reports a fault: is its lamp or cover in place?";
+            if (!feeder) return "the transparency unit reports a fault: is its lamp or cover in place?";
+            return FeederFaultOf(code) == FeederFault::OutOfPaper
+                       ? "the document feeder is out of paper"
+                       : "the document feeder reports a fault: a jammed or misfed sheet, or an open cover";
         case TARNWICK_ERROR_WINDOW_CUT:
         case TARNWICK_ERROR_WINDOW_ORIGIN:
         case TARNWICK_ERROR_WINDOW_SIZE: return "the scan area is too large for the scanner at this resolution";

@@ -12,6 +12,11 @@ const char* DriverErrorMeaning(std::int32_t code);
 // "error 22 (device error, or settings or scan start refused)".
 std::string DescribeDriverError(std::int32_t code);
 
+// What an option unit error code says of the document feeder: its detail bit 0x08 (code 13) is
+// its paper-out bit, the others (14, 15) a jammed or misfed sheet or an open cover.
+enum class FeederFault { None, OutOfPaper, Jammed };
+FeederFault FeederFaultOf(std::int32_t code);
+
 // What a failure with this code means to a person at the scanner, without the code: "the
 // document feeder reports a fault ...". `feeder` tells an option unit error of the feeder from
 // one of the transparency unit.
