@@ -11,6 +11,7 @@ namespace tarnwick::sane {
 
 namespace {
 
+using source::kMillimetresPerInch;
 using source::ScanMode;
 using source::ScanSource;
 
@@ -37,7 +38,6 @@ constexpr SANE_Range kFocusRange{-64, 191, 1};
 constexpr SANE_Word kDefaultResolution = 300;
 constexpr SANE_Word kPreviewResolution = 75;
 constexpr SANE_Word kDefaultThreshold = 128;  // the scanner's own default
-constexpr double kMillimetresPerInch = 25.4;
 constexpr SANE_Int kSettable = SANE_CAP_SOFT_SELECT | SANE_CAP_SOFT_DETECT;
 
 constexpr std::size_t kLongestMode = sizeof SANE_VALUE_SCAN_MODE_LINEART;

@@ -8,8 +8,6 @@ namespace tarnwick::source {
 
 namespace {
 
-constexpr double kMillimetresPerInch = 25.4;
-
 struct Span {
     std::uint32_t startPixels = 0;
     std::uint32_t lengthPixels = 0;

@@ -8,6 +8,8 @@
 
 namespace tarnwick::source {
 
+inline constexpr double kMillimetresPerInch = 25.4;
+
 // The scan area as asked for, in millimetres; an absent value takes the scanner's area.
 struct AreaRequest {
     std::optional<double> left;

@@ -8,7 +8,6 @@ namespace tarnwick::source {
 
 namespace {
 
-constexpr double kMillimetresPerInch = 25.4;
 constexpr std::uint32_t kFocusCommandLevel = 8;
 // PMGetOptionStatus with the "no option unit" selector asks for the scanner itself.
 constexpr std::uint32_t kScannerStatus = TARNWICK_OPTION_NONE;

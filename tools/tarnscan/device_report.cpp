@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "scan_window.h"
 #include "simulator_profiles.h"
 #include "usb_scanners.h"
 
@@ -10,7 +11,7 @@ namespace tarnscan {
 
 namespace {
 
-constexpr double kMillimetresPerInch = 25.4;
+using tarnwick::source::kMillimetresPerInch;
 
 const char* OptionUnitName(std::uint32_t kind) {
     switch (kind) {
