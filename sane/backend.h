@@ -2,6 +2,7 @@
 // device that may be open (the driver serves one scanner per process).
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,8 +17,8 @@ class Backend {
 public:
     Backend(BackendConfig config, LibraryPaths paths);
 
-    // The device list; `prefixed` names carry "tarnwick:" as frontends see them through
-    // libsane's dll layer.
+    // The devices whose port library can be loaded; `prefixed` names carry "tarnwick:" as
+    // frontends see them through libsane's dll layer.
     const SANE_Device** Devices(bool prefixed);
     SANE_Status Open(const char* name, SANE_Handle& handle);
     // Null for a handle that is not the open device.
@@ -25,9 +26,21 @@ public:
     void Close(SANE_Handle handle);
 
 private:
+    // What a device list shows of an entry.
+    struct Listed {
+        std::string name;
+        std::string model;
+        const char* type = nullptr;
+    };
+
+    Listed Describe(const DeviceEntry& entry, bool prefixed) const;
+    const std::string& PortLibraryOf(const DeviceEntry& entry) const;
+
     BackendConfig config_;
     LibraryPaths paths_;
-    std::vector<std::string> names_;
+    // The model each device reported when it was last opened, by device name.
+    std::map<std::string, std::string> openedModels_;
+    std::vector<Listed> listed_;
     std::vector<SANE_Device> devices_;
     std::vector<const SANE_Device*> list_;
     std::unique_ptr<ScannerDevice> open_;

@@ -1,12 +1,12 @@
 // The SANE entry points. Each is exported twice: as sane_* for a frontend that loads this
 // backend as its libsane, and as sane_tarnwick_* for libsane's dll layer, which adds the
 // "tarnwick:" prefix to device names itself. No exception leaves them.
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "backend.h"
+#include "messages.h"
 #include "sane_api.h"
 
 #ifndef TARNWICK_SANE_CONFIG_DIR
@@ -65,10 +65,11 @@ void Exit() noexcept {
 SANE_Status Init(SANE_Int* versionCode) {
     Exit();
     if (versionCode != nullptr) *versionCode = SANE_VERSION_CODE(SANE_CURRENT_MAJOR, SANE_CURRENT_MINOR, kBuild);
+    ConfigureMessages(std::getenv("SANE_DEBUG_TARNWICK"));
     bool found = false;
     BackendConfig config =
         LoadConfig(ConfigDirectories(std::getenv("SANE_CONFIG_DIR"), TARNWICK_SANE_CONFIG_DIR), found);
-    for (const std::string& warning : config.warnings) std::fprintf(stderr, "tarnwick: tarnwick.conf %s\n", warning.c_str());
+    for (const std::string& warning : config.warnings) Debug("tarnwick.conf " + warning);
     LibraryPaths paths{config.driverPath.empty() ? TARNWICK_SANE_DEFAULT_DRIVER : config.driverPath,
                        config.simulatorPath.empty() ? TARNWICK_SANE_DEFAULT_SIMULATOR : config.simulatorPath};
     g_backend = new Backend(std::move(config), std::move(paths));
@@ -170,10 +171,10 @@ TARNWICK_SANE_ENTRY(SANE_Status, start, (SANE_Handle handle)) {
 }
 
 TARNWICK_SANE_ENTRY(SANE_Status, read, (SANE_Handle handle, SANE_Byte* data, SANE_Int max_length, SANE_Int* length)) {
-    return WithDevice(handle, [&](ScannerDevice& device) {
-        if (length == nullptr) return SANE_STATUS_INVAL;
-        return device.Read(data, max_length, *length);
-    });
+    if (length == nullptr) return SANE_STATUS_INVAL;
+    // Whatever the answer, no byte was handed out unless the device says so.
+    *length = 0;
+    return WithDevice(handle, [&](ScannerDevice& device) { return device.Read(data, max_length, *length); });
 }
 
 TARNWICK_SANE_ENTRY(void, cancel, (SANE_Handle handle)) { Cancel(handle); }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "frame_format.h"
 
@@ -40,6 +41,12 @@ constexpr SANE_Word kPreviewResolution = 75;
 constexpr SANE_Word kDefaultThreshold = 128;  // the scanner's own default
 constexpr SANE_Int kSettable = SANE_CAP_SOFT_SELECT | SANE_CAP_SOFT_DETECT;
 
+// Millimetres this close outside a range are a frontend's rounding of its edge and are taken as
+// the edge (SANE_INFO_INEXACT); farther out they are refused.
+constexpr SANE_Word kEdgeSlack = SANE_FIX(0.01);
+// The largest edge a range may have, so that the slack past it still fits a SANE_Word.
+constexpr SANE_Word kLargestFixed = std::numeric_limits<SANE_Word>::max() - kEdgeSlack;
+
 constexpr std::size_t kLongestMode = sizeof SANE_VALUE_SCAN_MODE_LINEART;
 constexpr std::size_t kLongestSource = sizeof "Transparency";
 
@@ -52,8 +59,11 @@ const char* SourceName(ScanSource source) {
     return "Flatbed";
 }
 
+// Rounded up, so that the range holds the area's edge however a frontend rounds millimetres
+// (SANE_FIX truncates: 355.6 mm would become a range that refuses 355.6).
 SANE_Fixed HundredthsToMillimetres(std::uint32_t hundredths) {
-    return SANE_FIX(hundredths * kMillimetresPerInch / 100);
+    const double fixed = std::ceil(hundredths * kMillimetresPerInch / 100 * (1 << SANE_FIXED_SCALE_SHIFT));
+    return static_cast<SANE_Fixed>(std::min(fixed, double{kLargestFixed}));
 }
 
 // One direction of the window in millimetres: absent values reach to the area's edge, so that
@@ -177,9 +187,11 @@ Options::Options(const ScannerAbilities& abilities) : abilities_(abilities) {
                        kGammaValues);
     d[kMirror] = Describe(SANE_NAME_MIRROR, "Mirror", "Scan the page mirrored left to right.", SANE_TYPE_BOOL,
                           SANE_UNIT_NONE, kSettable);
+    d[kFocusGroup] = Describe("focus-group", "Focus", "", SANE_TYPE_GROUP, SANE_UNIT_NONE, SANE_CAP_ADVANCED);
     d[kAutofocus] = Describe(SANE_NAME_AUTOFOCUS, "Automatic focus",
-                             "Focus automatically before each page (about 20 seconds).", SANE_TYPE_BOOL,
-                             SANE_UNIT_NONE, kSettable | SANE_CAP_ADVANCED);
+                             "Focus automatically before each page. The scanner measures for about 20 seconds, "
+                             "which cannot be interrupted: a cancel takes effect when the measurement ends.",
+                             SANE_TYPE_BOOL, SANE_UNIT_NONE, kSettable | SANE_CAP_ADVANCED);
     d[kFocus] = Ranged(Describe(SANE_NAME_FOCUS, "Focus position",
                                 "Focus position set before each page once chosen (0 is nominal).", SANE_TYPE_INT,
                                 SANE_UNIT_NONE, kSettable | SANE_CAP_ADVANCED),
@@ -190,8 +202,14 @@ Options::Options(const ScannerAbilities& abilities) : abilities_(abilities) {
     words_[kResolution] = std::clamp<SANE_Word>(kDefaultResolution, resolutionRange_.min, resolutionRange_.max);
     words_[kThreshold] = kDefaultThreshold;
     words_[kGamma] = FixedNearest(2.2);
-        modeIndex_ = 2;
+    modeIndex_ = 2;
     UpdateDependents();
+    CoverWholeArea();
+}
+
+void Options::CoverWholeArea() {
+    words_[kTopLeftX] = xRange_.min;
+    words_[kTopLeftY] = yRange_.min;
     words_[kBottomRightX] = xRange_.max;
     words_[kBottomRightY] = yRange_.max;
 }
@@ -228,6 +246,7 @@ void Options::UpdateDependents() {
     for (SANE_Int index : {kTopLeftX, kBottomRightX}) words_[index] = std::clamp(words_[index], 0, xRange_.max);
     for (SANE_Int index : {kTopLeftY, kBottomRightY}) words_[index] = std::clamp(words_[index], 0, yRange_.max);
 
+    SetActive(kFocusGroup, abilities_.hasFocus);
     SetActive(kAutofocus, abilities_.hasFocus);
     SetActive(kFocus, abilities_.hasFocus && words_[kAutofocus] == SANE_FALSE);
 }
@@ -265,9 +284,14 @@ SANE_Status Options::Set(SANE_Int index, const void* value, SANE_Int* info) {
 SANE_Status Options::SetWord(SANE_Int index, SANE_Word value, SANE_Int& info) {
     const SANE_Option_Descriptor& d = descriptors_[index];
     if (d.type == SANE_TYPE_BOOL && value != SANE_FALSE && value != SANE_TRUE) return SANE_STATUS_INVAL;
-    if (d.constraint_type == SANE_CONSTRAINT_RANGE &&
-        (value < d.constraint.range->min || value > d.constraint.range->max)) {
-        return SANE_STATUS_INVAL;
+    if (d.constraint_type == SANE_CONSTRAINT_RANGE) {
+        const SANE_Range& range = *d.constraint.range;
+        const SANE_Word slack = d.type == SANE_TYPE_FIXED ? kEdgeSlack : 0;
+        const std::int64_t wide = value;
+        if (wide < std::int64_t{range.min} - slack || wide > std::int64_t{range.max} + slack) return SANE_STATUS_INVAL;
+        const SANE_Word inside = std::clamp(value, range.min, range.max);
+        if (inside != value) info |= SANE_INFO_INEXACT;
+        value = inside;
     }
     if (d.constraint_type == SANE_CONSTRAINT_WORD_LIST) {
         SANE_Word nearest = 0;
@@ -304,8 +328,11 @@ SANE_Status Options::SetString(SANE_Int index, const char* value, SANE_Int& info
         ++chosen;
     }
     if (d.constraint.string_list[chosen] == nullptr) return SANE_STATUS_INVAL;
+    const bool newSource = index == kSource && chosen != sourceIndex_;
     (index == kMode ? modeIndex_ : sourceIndex_) = chosen;
     UpdateDependents();
+    // Another source has another area: a window from the old one would cut its pages.
+    if (newSource) CoverWholeArea();
     info |= SANE_INFO_RELOAD_OPTIONS | SANE_INFO_RELOAD_PARAMS;
     return SANE_STATUS_GOOD;
 }
@@ -342,14 +369,26 @@ std::optional<source::FocusRequest> Options::Focus() const {
     return std::nullopt;
 }
 
-bool Options::Parameters(SANE_Parameters& parameters) const {
+SANE_Parameters Options::Parameters() const {
     const source::ScanSettings settings = Settings();
+    const source::AreaSize area = SourceArea();
     source::ScanWindow window;
     std::string error;
-    if (!source::ComputeScanWindow(settings.area, SourceArea(), settings.resolution, window, error)) return false;
-    parameters = ParametersFor({window.widthPixels, window.heightPixels, source::PixelKindFor(settings.mode),
-                                settings.resolution});
-    return true;
+    if (!source::ComputeScanWindow(settings.area, area, settings.resolution, window, error)) {
+        // No pixel in one direction: each direction on its own, 0 where the window is empty.
+        window = {};
+        source::ScanWindow part;
+        const source::AreaRequest across{settings.area.left, std::nullopt, settings.area.width, std::nullopt};
+        if (source::ComputeScanWindow(across, area, settings.resolution, part, error)) {
+            window.widthPixels = part.widthPixels;
+        }
+        const source::AreaRequest down{std::nullopt, settings.area.top, std::nullopt, settings.area.height};
+        if (source::ComputeScanWindow(down, area, settings.resolution, part, error)) {
+            window.heightPixels = part.heightPixels;
+        }
+    }
+    return ParametersFor({window.widthPixels, window.heightPixels, source::PixelKindFor(settings.mode),
+                          settings.resolution});
 }
 
 }  // namespace tarnwick::sane

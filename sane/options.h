@@ -47,6 +47,7 @@ enum OptionIndex : SANE_Int {
     kThreshold,
     kGamma,
     kMirror,
+    kFocusGroup,
     kAutofocus,
     kFocus,
     kNumberOfOptions
@@ -61,17 +62,18 @@ public:
     // Null for an index out of range.
     const SANE_Option_Descriptor* Descriptor(SANE_Int index) const;
     SANE_Status Get(SANE_Int index, void* value) const;
-    // `info` may be null. A value the scanner cannot take exactly is rounded (SANE_INFO_INEXACT);
-    // one outside the constraint is refused with SANE_STATUS_INVAL and changes nothing.
+    // `info` may be null. A value the scanner cannot take exactly is rounded (SANE_INFO_INEXACT),
+    // as are millimetres a hundredth of a millimetre or less outside their range; any other value
+    // outside the constraint is refused with SANE_STATUS_INVAL and changes nothing.
     SANE_Status Set(SANE_Int index, const void* value, SANE_Int* info);
 
     // The page the options ask for.
     source::ScanSettings Settings() const;
     // The focus to set before a page: absent unless the frontend asked for one.
     std::optional<source::FocusRequest> Focus() const;
-    // The parameters of that page as the driver will deliver it; false when the window holds no
-    // pixel.
-    bool Parameters(SANE_Parameters& parameters) const;
+    // The parameters of that page as the driver will deliver it; for a window that holds no
+    // pixel the best estimate (no pixels or no lines).
+    SANE_Parameters Parameters() const;
 
 private:
     bool IsActive(SANE_Int index) const { return (descriptors_[index].cap & SANE_CAP_INACTIVE) == 0; }
@@ -80,6 +82,8 @@ private:
     void SetActive(SANE_Int index, bool active);
     // Brings the options that depend on mode, source and autofocus in line with them.
     void UpdateDependents();
+    // The window over the whole area of the chosen source.
+    void CoverWholeArea();
     source::ScanSource Source() const;
     source::AreaSize SourceArea() const;
 

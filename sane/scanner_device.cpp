@@ -1,21 +1,19 @@
 #include "scanner_device.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "error_text.h"
 #include "frame_format.h"
+#include "messages.h"
 #include "tarnwick/tarnwick.h"
 #include "scan_window.h"
 
 namespace tarnwick::sane {
 
 namespace {
-
-void Report(const std::string& message) { std::fprintf(stderr, "tarnwick: %s\n", message.c_str()); }
 
 // The simulator reads TESSPORT_SIM when the driver's load initialises the port; the frontend's
 // own value comes back once the driver is loaded.
@@ -70,16 +68,16 @@ SANE_Status ScannerDevice::Open(const DeviceEntry& entry, const LibraryPaths& pa
     std::string error;
     std::unique_ptr<source::ScannerStack> stack = LoadStack(entry, paths, error);
     if (!stack) {
-        Report("cannot load the driver: " + error);
+        Debug("cannot load the driver: " + error);
         return SANE_STATUS_IO_ERROR;
     }
     std::unique_ptr<ScannerDevice> opened(new ScannerDevice(std::move(stack)));
     if (!opened->session_.Open(error)) {
         if (opened->stack_->PortAccessDenied()) {
-            Report("the scanner is there but this user may not open it (permission denied)");
+            Alert("the scanner is there but this user may not open it (permission denied)");
             return SANE_STATUS_ACCESS_DENIED;
         }
-        Report(error);
+        Debug(error);
         return SANE_STATUS_IO_ERROR;
     }
     opened->options_.emplace(AbilitiesOf(opened->session_));
@@ -88,6 +86,13 @@ SANE_Status ScannerDevice::Open(const DeviceEntry& entry, const LibraryPaths& pa
 }
 
 ScannerDevice::~ScannerDevice() { EndPage(); }
+
+std::string ScannerDevice::Model() const {
+    const ScannerRecord& record = session_.Record();
+    std::string model(record.modelName, strnlen(record.modelName, sizeof record.modelName));
+    model.erase(model.find_last_not_of(' ') + 1);
+    return model;
+}
 
 SANE_Status ScannerDevice::FeederStatus() const {
     // A failed feed, start or transfer shows only as a refused command; the feeder's status tells why.
@@ -101,7 +106,19 @@ SANE_Status ScannerDevice::FailureStatus() const {
     return status == SANE_STATUS_GOOD ? SANE_STATUS_IO_ERROR : status;
 }
 
+void ScannerDevice::TakeCancel() {
+    if (!cancelRequested_.exchange(false)) return;
+    if (page_) {
+        EndPage();
+        afterPage_ = SANE_STATUS_CANCELLED;
+    } else {
+        afterPage_ = SANE_STATUS_INVAL;
+    }
+}
+
 SANE_Status ScannerDevice::Control(SANE_Int option, int action, void* value, SANE_Int* info) {
+    // A page cancelled in a signal handler is over now: its settings are free again.
+    TakeCancel();
     // Settings stay as they are while a page is handed out.
     if (page_ && action != SANE_ACTION_GET_VALUE) return SANE_STATUS_DEVICE_BUSY;
     switch (action) {
@@ -120,7 +137,8 @@ SANE_Status ScannerDevice::GetParameters(SANE_Parameters& parameters) const {
         parameters = pageParameters_;
         return SANE_STATUS_GOOD;
     }
-    return options_->Parameters(parameters) ? SANE_STATUS_GOOD : SANE_STATUS_INVAL;
+    parameters = options_->Parameters();
+    return SANE_STATUS_GOOD;
 }
 
 void ScannerDevice::EndPage() {
@@ -132,21 +150,24 @@ void ScannerDevice::EndPage() {
 
 SANE_Status ScannerDevice::Start() {
     // A cancel asked for in a signal handler is carried out here at the latest.
+    TakeCancel();
     EndPage();
-    pageEnd_ = SANE_STATUS_EOF;
-    cancelRequested_.store(false);
+    afterPage_ = SANE_STATUS_INVAL;
     const source::ScanSettings settings = options_->Settings();
     std::string error;
     if (!session_.Prepare(settings, error)) {
-        Report(error);
+        Debug(error);
         return SANE_STATUS_INVAL;
     }
     if (const std::optional<source::FocusRequest> focus = options_->Focus()) {
         std::int32_t position = 0;
         if (!session_.Focus(*focus, position, error)) {
-            Report(error);
+            Debug(error);
             return SANE_STATUS_IO_ERROR;
         }
+        // The driver's focus run cannot be interrupted; a cancel asked for meanwhile keeps the
+        // page from starting.
+        if (cancelRequested_.exchange(false)) return SANE_STATUS_CANCELLED;
     }
     pageFromFeeder_ = settings.source == source::ScanSource::Adf;
     if (pageFromFeeder_ && !session_.Feed()) {
@@ -155,7 +176,7 @@ SANE_Status ScannerDevice::Start() {
     page_.emplace(session_.Reader());
     if (!page_->Begin(nullptr, error)) {
         const SANE_Status status = FailureStatus();
-        Report(error);
+        Debug(error);
         EndPage();
         return status;
     }
@@ -179,17 +200,14 @@ SANE_Status ScannerDevice::NextRow() {
         case source::PageReader::Result::Failed: break;
     }
     const SANE_Status status = FailureStatus();
-    Report(error);
+    Debug(error);
     return status;
 }
 
 SANE_Status ScannerDevice::Read(SANE_Byte* data, SANE_Int maxLength, SANE_Int& length) {
     length = 0;
-    if (!page_) return std::exchange(pageEnd_, SANE_STATUS_EOF);
-    if (cancelRequested_.load()) {
-        EndPage();
-        return SANE_STATUS_CANCELLED;
-    }
+    TakeCancel();
+    if (!page_) return afterPage_;
     if (data == nullptr || maxLength < 0) return SANE_STATUS_INVAL;
     const auto wanted = static_cast<std::size_t>(maxLength);
     std::size_t done = 0;
@@ -198,9 +216,9 @@ SANE_Status ScannerDevice::Read(SANE_Byte* data, SANE_Int maxLength, SANE_Int& l
             const SANE_Status status = NextRow();
             if (status != SANE_STATUS_GOOD) {
                 EndPage();
+                afterPage_ = status;
                 // The bytes already copied go out first; the end or the failure comes next time.
                 if (done == 0) return status;
-                pageEnd_ = status;
                 break;
             }
         }

@@ -42,6 +42,8 @@ public:
     // Safe in a signal handler: only marks the page; the next call into the device ends it
     // through the driver.
     void RequestCancel() { cancelRequested_.store(true); }
+    // The model the scanner reports, blanks at the end removed.
+    std::string Model() const;
 
 private:
     ScannerDevice(std::unique_ptr<source::ScannerStack> stack);
@@ -52,6 +54,9 @@ private:
     SANE_Status FailureStatus() const;
     // Ends the page: cancelled through the driver when rows are left, the sheet ejected.
     void EndPage();
+    // Carries out a cancel marked since the last call: a page in progress ends as cancelled;
+    // without one the device is idle again.
+    void TakeCancel();
     SANE_Status NextRow();
 
     std::unique_ptr<source::ScannerStack> stack_;
@@ -63,7 +68,9 @@ private:
     source::PixelKind pageKind_ = source::PixelKind::Rgb24;
     std::vector<std::uint8_t> row_;  // the current row in SANE's order
     std::size_t rowOffset_ = 0;      // bytes of it handed out
-    SANE_Status pageEnd_ = SANE_STATUS_EOF;  // what sane_read reports once the page's bytes are out
+    // What sane_read answers when no page is handed out: how the last page ended (its end, a
+    // cancel or a failure) until the next start or cancel; INVAL while idle.
+    SANE_Status afterPage_ = SANE_STATUS_INVAL;
     std::atomic<bool> cancelRequested_{false};
     static_assert(std::atomic<bool>::is_always_lock_free, "sane_cancel may run in a signal handler");
 };

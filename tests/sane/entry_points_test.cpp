@@ -39,8 +39,13 @@ protected:
                                                        "sim esc-b3\n"
                                                        "sim esc-b8,adf,sheets=2,adf-status=0x04\n"
                                                        "sim esc-b8,disconnect=2\n"
-                                                       "/nonexistent/libtessport.so\n";
+                                                       "/nonexistent/libtessport.so\n"
+                                                       TARNWICK_TEST_SIMULATOR "\n"
+                                                       "a line nobody understands\n";
         setenv("SANE_CONFIG_DIR", directory_.Path().c_str(), 1);
+        // The simulator as a port library (the last device) meets the default scanner.
+        unsetenv("TESSPORT_SIM");
+        unsetenv("SANE_DEBUG_TARNWICK");
         SANE_Int version = 0;
         ASSERT_EQ(sane_init(&version, nullptr), SANE_STATUS_GOOD);
         EXPECT_EQ(SANE_VERSION_MAJOR(version), 1);
@@ -99,19 +104,77 @@ protected:
     test::TemporaryDirectory directory_{"tarnwick-sane-entry-"};
 };
 
-TEST_F(SaneEntryPoints, DevicesAreListedUnderBothNames) {
+// What a device list shows: name, vendor, model and type of each device.
+using DeviceLines = std::vector<std::vector<std::string>>;
+
+DeviceLines ListDevices() {
     const SANE_Device** devices = nullptr;
-    ASSERT_EQ(sane_get_devices(&devices, SANE_FALSE), SANE_STATUS_GOOD);
-    std::vector<std::string> names;
-    for (; *devices != nullptr; ++devices) names.emplace_back((*devices)->name);
-    EXPECT_EQ(names, (std::vector<std::string>{"tarnwick:sim:esc-b8", "tarnwick:sim:fs-b8",
-                                               "tarnwick:sim:esc-b8,adf,sheets=2",
-                                               "tarnwick:sim:esc-b3", "tarnwick:sim:esc-b8,adf,sheets=2,adf-status=0x04",
-                                               "tarnwick:sim:esc-b8,disconnect=2",
-                                               "tarnwick:port:/nonexistent/libtessport.so"}));
+    EXPECT_EQ(sane_get_devices(&devices, SANE_FALSE), SANE_STATUS_GOOD);
+    DeviceLines lines;
+    for (; devices != nullptr && *devices != nullptr; ++devices) {
+        lines.push_back({(*devices)->name, (*devices)->vendor, (*devices)->model, (*devices)->type});
+    }
+    return lines;
+}
+
+// A person picks a scanner by vendor, model and type: each device tells its own; a port library
+// that cannot be loaded is no device.
+TEST_F(SaneEntryPoints, DevicesAreListedUnderBothNamesAndTellTheirModel) {
+    const std::string port = "tarnwick:port:" TARNWICK_TEST_SIMULATOR;
+    DeviceLines expected = {
+        {"tarnwick:sim:esc-b8", "Tarnwick", "esc-b8", "virtual device"},
+        {"tarnwick:sim:fs-b8", "Tarnwick", "fs-b8", "virtual device"},
+        {"tarnwick:sim:esc-b8,adf,sheets=2", "Tarnwick", "esc-b8,adf,sheets=2", "virtual device"},
+        {"tarnwick:sim:esc-b3", "Tarnwick", "esc-b3", "virtual device"},
+        {"tarnwick:sim:esc-b8,adf,sheets=2,adf-status=0x04", "Tarnwick", "esc-b8,adf,sheets=2,adf-status=0x04",
+         "virtual device"},
+        {"tarnwick:sim:esc-b8,disconnect=2", "Tarnwick", "esc-b8,disconnect=2", "virtual device"},
+        {port, "Tarnwick", "libtessport.so", "flatbed scanner"}};
+    EXPECT_EQ(ListDevices(), expected);
+    // Once opened, a scanner on a port library is listed by the model it reports, also while
+    // it is open.
+    SANE_Handle handle = OpenDevice(port.c_str());
+    expected.back()[2] = "SIM SCANNER B8";
+    EXPECT_EQ(ListDevices(), expected);
+    sane_close(handle);
+    EXPECT_EQ(ListDevices(), expected);
+
+    const SANE_Device** devices = nullptr;
     ASSERT_EQ(sane_tarnwick_get_devices(&devices, SANE_TRUE), SANE_STATUS_GOOD);
     EXPECT_STREQ(devices[0]->name, "sim:esc-b8");
     EXPECT_EQ(sane_get_devices(nullptr, SANE_FALSE), SANE_STATUS_INVAL);
+}
+
+// A frontend's user sees nothing of the backend on standard error unless SANE_DEBUG_TARNWICK
+// asks for it.
+TEST_F(SaneEntryPoints, MessagesOnlyWhenDebuggingIsAskedFor) {
+    struct Case {
+        const char* level;  // null: unset
+        bool told;
+    };
+    const Case table[] = {{nullptr, false}, {"0", false}, {"1", true}, {"3", true}};
+    for (const Case& c : table) {
+        const std::string what = c.level != nullptr ? c.level : "unset";
+        sane_exit();
+        if (c.level != nullptr) {
+            setenv("SANE_DEBUG_TARNWICK", c.level, 1);
+        } else {
+            unsetenv("SANE_DEBUG_TARNWICK");
+        }
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(sane_init(nullptr, nullptr), SANE_STATUS_GOOD);
+        SANE_Handle handle = nullptr;
+        EXPECT_EQ(sane_open("port:/nonexistent/libtessport.so", &handle), SANE_STATUS_IO_ERROR);
+        const std::string told = testing::internal::GetCapturedStderr();
+        if (c.told) {
+            EXPECT_NE(told.find("tarnwick: tarnwick.conf line 9 not understood"), std::string::npos)
+                << what << ": " << told;
+            EXPECT_NE(told.find("tarnwick: cannot load"), std::string::npos) << what << ": " << told;
+        } else {
+            EXPECT_EQ(told, "") << what;
+        }
+    }
+    unsetenv("SANE_DEBUG_TARNWICK");
 }
 
 TEST_F(SaneEntryPoints, OneDeviceOpenAtATime) {
@@ -142,13 +205,14 @@ TEST_F(SaneEntryPoints, BadCallsGetAStatusNotACrash) {
 
     int stranger = 0;
     SANE_Word value = 0;
-    SANE_Int length = 0;
+    SANE_Int length = -1;
     SANE_Parameters parameters{};
     EXPECT_EQ(sane_get_option_descriptor(&stranger, 0), nullptr);
     EXPECT_EQ(sane_control_option(&stranger, 0, SANE_ACTION_GET_VALUE, &value, nullptr), SANE_STATUS_INVAL);
     EXPECT_EQ(sane_get_parameters(&stranger, &parameters), SANE_STATUS_INVAL);
     EXPECT_EQ(sane_start(&stranger), SANE_STATUS_INVAL);
     EXPECT_EQ(sane_read(&stranger, nullptr, 10, &length), SANE_STATUS_INVAL);
+    EXPECT_EQ(length, 0) << "a frontend that adds the length up must not meet garbage";
     sane_cancel(&stranger);
     sane_close(&stranger);
 
@@ -288,11 +352,95 @@ TEST_F(SaneEntryPoints, CancelInMidFrameLeavesTheScannerReady) {
     sane_close(handle);
 }
 
+// xsane sets options right after a cancel: they are free at once, and the page still ends as
+// cancelled for the next read.
+TEST_F(SaneEntryPoints, OptionsAreSettableAtOnceAfterACancel) {
+    SANE_Handle handle = OpenDevice("sim:esc-b8");
+    LargerWindow(handle);
+    ASSERT_EQ(sane_start(handle), SANE_STATUS_GOOD);
+    std::vector<SANE_Byte> buffer(512);
+    SANE_Int length = 0;
+    ASSERT_EQ(sane_read(handle, buffer.data(), 512, &length), SANE_STATUS_GOOD);
+    sane_cancel(handle);
+    SANE_Word resolution = 150;
+    SANE_Int info = 0;
+    EXPECT_EQ(sane_control_option(handle, kResolution, SANE_ACTION_SET_VALUE, &resolution, &info), SANE_STATUS_GOOD);
+    EXPECT_EQ(info, SANE_INFO_RELOAD_PARAMS);
+    EXPECT_EQ(sane_read(handle, buffer.data(), 512, &length), SANE_STATUS_CANCELLED);
+    EXPECT_EQ(length, 0);
+    // The next page has the new resolution.
+    ASSERT_EQ(sane_start(handle), SANE_STATUS_GOOD);
+    SANE_Status end = SANE_STATUS_GOOD;
+    EXPECT_EQ(ReadFrame(handle, 4096, end).size(), 300u * 150u * 3u);
+    EXPECT_EQ(end, SANE_STATUS_EOF);
+    sane_close(handle);
+}
+
+// What sane_read answers follows the page: nothing to read before a start (INVAL), the page's
+// end or its cancel until the next start or cancel, INVAL again after a cancel.
+TEST_F(SaneEntryPoints, ReadTellsWhereThePageIs) {
+    enum class Step { Start, ReadAll, ReadSome, Cancel };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        SANE_Status read;  // what a read then answers
+    };
+    const Case table[] = {
+        {"before any start", {}, SANE_STATUS_INVAL},
+        {"after the page's end", {Step::Start, Step::ReadAll}, SANE_STATUS_EOF},
+        {"after the end and a cancel", {Step::Start, Step::ReadAll, Step::Cancel}, SANE_STATUS_INVAL},
+        {"after a cancel in mid-page", {Step::Start, Step::ReadSome, Step::Cancel}, SANE_STATUS_CANCELLED},
+        {"after a cancel before the first read", {Step::Start, Step::Cancel}, SANE_STATUS_CANCELLED},
+        {"after a cancelled page is cancelled again",
+         {Step::Start, Step::Cancel, Step::ReadSome, Step::Cancel},
+         SANE_STATUS_INVAL},
+        {"after a cancel while idle", {Step::Cancel}, SANE_STATUS_INVAL},
+    };
+    for (const Case& c : table) {
+        SANE_Handle handle = OpenDevice("sim:esc-b8");
+        SmallWindow(handle, "Gray");
+        std::vector<SANE_Byte> buffer(100);
+        SANE_Int length = 0;
+        for (Step step : c.steps) {
+            SANE_Status end = SANE_STATUS_GOOD;
+            switch (step) {
+                case Step::Start: ASSERT_EQ(sane_start(handle), SANE_STATUS_GOOD) << c.what; break;
+                case Step::ReadAll: ReadFrame(handle, 4096, end); break;
+                case Step::ReadSome: sane_read(handle, buffer.data(), 100, &length); break;
+                case Step::Cancel: sane_cancel(handle); break;
+            }
+        }
+        // Asked twice: the answer stays until something happens.
+        for (int time = 0; time < 2; ++time) {
+            length = -1;
+            EXPECT_EQ(sane_read(handle, buffer.data(), 100, &length), c.read) << c.what;
+            EXPECT_EQ(length, 0) << c.what;
+        }
+        sane_close(handle);
+    }
+}
+
+TEST_F(SaneEntryPoints, AnEmptyWindowHasParametersButNoPage) {
+    SANE_Handle handle = OpenDevice("sim:esc-b8");
+    SmallWindow(handle, "Color");
+    SANE_Word edge = SANE_FIX(25.4);
+    ASSERT_EQ(sane_control_option(handle, kTopLeftX, SANE_ACTION_SET_VALUE, &edge, nullptr), SANE_STATUS_GOOD);
+    SANE_Parameters parameters{};
+    ASSERT_EQ(sane_get_parameters(handle, &parameters), SANE_STATUS_GOOD);
+    EXPECT_EQ(parameters.format, SANE_FRAME_RGB);
+    EXPECT_EQ(parameters.pixels_per_line, 0);
+    EXPECT_EQ(parameters.bytes_per_line, 0);
+    EXPECT_EQ(parameters.lines, 50);
+    EXPECT_EQ(sane_start(handle), SANE_STATUS_INVAL);
+    sane_close(handle);
+}
+
 TEST_F(SaneEntryPoints, TheFeederRunsOutWithNoDocs) {
     SANE_Handle handle = OpenDevice("sim:esc-b8,adf,sheets=2");
-    SmallWindow(handle, "Gray");
+    // The source first: another source starts from its whole area.
     ASSERT_EQ(sane_control_option(handle, kSource, SANE_ACTION_SET_VALUE, const_cast<char*>("ADF"), nullptr),
               SANE_STATUS_GOOD);
+    SmallWindow(handle, "Gray");
     for (int sheet = 0; sheet < 2; ++sheet) {
         ASSERT_EQ(sane_start(handle), SANE_STATUS_GOOD) << "sheet " << sheet;
         SANE_Status end = SANE_STATUS_GOOD;
@@ -314,9 +462,9 @@ TEST_F(SaneEntryPoints, AJamAndALostLinkEndThePageWithTheirStatus) {
     for (const Case& c : table) {
         SANE_Handle handle = OpenDevice(c.device);
         ASSERT_NE(handle, nullptr);
-        LargerWindow(handle);
         ASSERT_EQ(sane_control_option(handle, kSource, SANE_ACTION_SET_VALUE, const_cast<char*>(c.source), nullptr),
                   SANE_STATUS_GOOD);
+        LargerWindow(handle);
         SANE_Status end = sane_start(handle);
         if (end == SANE_STATUS_GOOD) ReadFrame(handle, 4096, end);
         EXPECT_EQ(end, c.expected) << c.device << ": " << sane_strstatus(end);

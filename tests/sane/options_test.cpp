@@ -2,8 +2,10 @@
 // frontend may get wrong, and the page the options ask for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "options.h"
@@ -116,6 +118,7 @@ TEST(SaneOptions, DescriptorsCarryTheWellKnownNamesTypesAndUnits) {
     EXPECT_FALSE(Active(options, kThreshold));
     EXPECT_FALSE(Active(options, kFocus));
     EXPECT_FALSE(Active(options, kAutofocus));
+    EXPECT_FALSE(Active(options, kFocusGroup));
 }
 
 TEST(SaneOptions, ModeDecidesDepthsAndThreshold) {
@@ -233,12 +236,16 @@ TEST(SaneOptions, SourcesFollowTheOptionUnitAndSetTheGeometryRanges) {
     EXPECT_EQ(withFeeder.Settings().source, ScanSource::Adf);
     EXPECT_NEAR(SANE_UNFIX(withFeeder.Descriptor(kBottomRightY)->constraint.range->max), 355.6, 0.001);
 
+    // The window follows the feeder's whole area, not the flatbed's page.
+    EXPECT_EQ(Word(withFeeder, kBottomRightY), withFeeder.Descriptor(kBottomRightY)->constraint.range->max);
+    EXPECT_FALSE(withFeeder.Settings().area.height.has_value());
+
     Options withTpu(Scanner({ScanSource::Flatbed, ScanSource::Transparency}));
     EXPECT_EQ(ListedNames(*withTpu.Descriptor(kSource)), (std::vector<std::string>{"Flatbed", "Transparency"}));
     SetText(withTpu, kSource, "Transparency");
-    // The window over the whole flatbed is cut to the smaller unit's area.
-    EXPECT_EQ(Word(withTpu, kBottomRightX), SANE_FIX(8 * 25.4));
-    EXPECT_EQ(Word(withTpu, kBottomRightY), SANE_FIX(10 * 25.4));
+    // The window covers the smaller unit's whole area.
+    EXPECT_NEAR(SANE_UNFIX(Word(withTpu, kBottomRightX)), 8 * 25.4, 0.001);
+    EXPECT_NEAR(SANE_UNFIX(Word(withTpu, kBottomRightY)), 10 * 25.4, 0.001);
     EXPECT_FALSE(withTpu.Settings().area.width.has_value());
 }
 
@@ -259,8 +266,7 @@ TEST(SaneOptions, ParametersMatchTheWindowAtTheResolution) {
         Options options(Scanner());
         SetText(options, kMode, c.mode);
         SetWord(options, kDepth, c.depth);
-        SANE_Parameters p{};
-        ASSERT_TRUE(options.Parameters(p));
+        const SANE_Parameters p = options.Parameters();
         EXPECT_EQ(p.format, c.format) << c.mode;
         EXPECT_EQ(p.last_frame, SANE_TRUE);
         EXPECT_EQ(p.depth, c.depth) << c.mode;
@@ -274,17 +280,39 @@ TEST(SaneOptions, ParametersMatchTheWindowAtTheResolution) {
     SetWord(options, kBottomRightX, SANE_FIX(25.4));
     SetWord(options, kTopLeftY, SANE_FIX(25.4));
     SetWord(options, kBottomRightY, SANE_FIX(76.2));
-    SANE_Parameters p{};
-    ASSERT_TRUE(options.Parameters(p));
+    SANE_Parameters p = options.Parameters();
     EXPECT_EQ(p.pixels_per_line, 300);
     EXPECT_EQ(p.lines, 600);
     EXPECT_EQ(SetWord(options, kPreview, SANE_TRUE), SANE_INFO_RELOAD_PARAMS);
-    ASSERT_TRUE(options.Parameters(p));
+    p = options.Parameters();
     EXPECT_EQ(p.pixels_per_line, 75);
     EXPECT_EQ(p.lines, 150);
-    // An empty window has no parameters.
-    SetWord(options, kBottomRightX, SANE_FIX(50.8));
-    EXPECT_FALSE(options.Parameters(p));
+}
+
+TEST(SaneOptions, AnEmptyWindowStillHasItsBestEstimate) {
+    struct Case {
+        const char* what;
+        double left, top, right, bottom;  // mm
+        SANE_Int pixels, lines;
+    };
+    // At 300 dpi; 25.4 mm is 300 pixels.
+    const Case table[] = {{"no width", 50.8, 25.4, 50.8, 76.2, 0, 600},
+                          {"no height", 25.4, 76.2, 50.8, 76.2, 300, 0},
+                          {"neither", 25.4, 25.4, 25.4, 25.4, 0, 0}};
+    for (const Case& c : table) {
+        Options options(Scanner());
+        SetText(options, kMode, "Gray");
+        SetWord(options, kTopLeftX, SANE_FIX(c.left));
+        SetWord(options, kTopLeftY, SANE_FIX(c.top));
+        SetWord(options, kBottomRightX, SANE_FIX(c.right));
+        SetWord(options, kBottomRightY, SANE_FIX(c.bottom));
+        const SANE_Parameters p = options.Parameters();
+        EXPECT_EQ(p.format, SANE_FRAME_GRAY) << c.what;
+        EXPECT_EQ(p.depth, 8) << c.what;
+        EXPECT_EQ(p.pixels_per_line, c.pixels) << c.what;
+        EXPECT_EQ(p.bytes_per_line, c.pixels) << c.what;
+        EXPECT_EQ(p.lines, c.lines) << c.what;
+    }
 }
 
 TEST(SaneOptions, ToneValuesBecomeTheDriversSteps) {
@@ -310,6 +338,119 @@ TEST(SaneOptions, FocusOnlyWhereTheScannerHasIt) {
     EXPECT_EQ(SetWord(options, kAutofocus, SANE_TRUE), SANE_INFO_RELOAD_OPTIONS);
     EXPECT_FALSE(Active(options, kFocus));
     EXPECT_TRUE(options.Focus()->automatic);
+    // Whoever asks for it learns that the measurement cannot be interrupted.
+    EXPECT_NE(std::string(options.Descriptor(kAutofocus)->desc).find("cannot be interrupted"), std::string::npos);
+}
+
+// A window chosen on one source is not what the next source's pages need: every source change
+// starts from the new source's whole area; choosing the source already chosen keeps the window.
+TEST(SaneOptions, AnotherSourceTakesItsWholeArea) {
+    Options options(Scanner({ScanSource::Flatbed, ScanSource::Adf}));
+    SetWord(options, kTopLeftX, SANE_FIX(10.0));
+    SetWord(options, kBottomRightY, SANE_FIX(100.0));
+    SetText(options, kSource, "Flatbed");
+    EXPECT_EQ(Word(options, kTopLeftX), SANE_FIX(10.0));
+    EXPECT_EQ(Word(options, kBottomRightY), SANE_FIX(100.0));
+
+    EXPECT_EQ(SetText(options, kSource, "ADF"), SANE_INFO_RELOAD_OPTIONS | SANE_INFO_RELOAD_PARAMS);
+    for (SANE_Int index : {kTopLeftX, kTopLeftY}) EXPECT_EQ(Word(options, index), 0) << index;
+    for (SANE_Int index : {kBottomRightX, kBottomRightY}) {
+        EXPECT_EQ(Word(options, index), options.Descriptor(index)->constraint.range->max) << index;
+    }
+    const SANE_Parameters feeder = options.Parameters();
+    EXPECT_EQ(feeder.pixels_per_line, 2550);
+    EXPECT_EQ(feeder.lines, 4200);  // 14 in at 300 dpi
+
+    SetWord(options, kBottomRightY, SANE_FIX(300.0));
+    SetText(options, kSource, "Flatbed");
+    EXPECT_EQ(Word(options, kBottomRightY), options.Descriptor(kBottomRightY)->constraint.range->max);
+    EXPECT_EQ(options.Parameters().lines, 3510);
+}
+
+// Frontends round millimetres their own way: the range holds the area's edge however it is
+// rounded, and a value a rounding step outside is taken as the edge, reported inexact.
+struct EdgeCase {
+    const char* name;
+    SANE_Int index;
+    SANE_Word value;  // on the legal-size feeder: 215.9 x 355.6 mm
+    SANE_Status status;
+    SANE_Int info;
+    SANE_Word stored;
+};
+
+class GeometryEdges : public testing::TestWithParam<EdgeCase> {};
+
+TEST_P(GeometryEdges, ValuesAtTheEdgeAreTakenAndFarOnesRefused) {
+    const EdgeCase& c = GetParam();
+    Options options(Scanner({ScanSource::Flatbed, ScanSource::Adf}));
+    SetText(options, kSource, "ADF");
+    const SANE_Word before = Word(options, c.index);
+    SANE_Int info = -1;
+    EXPECT_EQ(options.Set(c.index, &c.value, &info), c.status);
+    if (c.status == SANE_STATUS_GOOD) {
+        EXPECT_EQ(info, c.info);
+        EXPECT_EQ(Word(options, c.index), c.stored);
+    } else {
+        EXPECT_EQ(info, -1);
+        EXPECT_EQ(Word(options, c.index), before);
+    }
+}
+
+// 355.6 mm is 23304601.6 in SANE's fixed point: a frontend that rounds sends 23304602, one that
+// truncates 23304601; 215.9 mm is 14149222.4.
+INSTANTIATE_TEST_SUITE_P(
+    Table, GeometryEdges,
+    ::testing::Values(
+        EdgeCase{"BottomRoundedToNearest", kBottomRightY, 23304602, SANE_STATUS_GOOD, SANE_INFO_RELOAD_PARAMS,
+                 23304602},
+        EdgeCase{"BottomTruncated", kBottomRightY, 23304601, SANE_STATUS_GOOD, SANE_INFO_RELOAD_PARAMS, 23304601},
+        EdgeCase{"RightRoundedUp", kBottomRightX, 14149223, SANE_STATUS_GOOD, SANE_INFO_RELOAD_PARAMS, 14149223},
+        EdgeCase{"BottomARoundingStepOut", kBottomRightY, 23304602 + 300, SANE_STATUS_GOOD,
+                 SANE_INFO_RELOAD_PARAMS | SANE_INFO_INEXACT, 23304602},
+        EdgeCase{"LeftARoundingStepBelowZero", kTopLeftX, -300, SANE_STATUS_GOOD,
+                 SANE_INFO_RELOAD_PARAMS | SANE_INFO_INEXACT, 0},
+        EdgeCase{"BottomAMillimetreOut", kBottomRightY, SANE_FIX(356.6), SANE_STATUS_INVAL, 0, 0},
+        EdgeCase{"TopAMillimetreBelowZero", kTopLeftY, SANE_FIX(-1.0), SANE_STATUS_INVAL, 0, 0}),
+    [](const testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
+
+TEST(SaneOptions, AWindowToTheEdgeAsAFrontendRoundsItIsTheWholeArea) {
+    Options options(Scanner({ScanSource::Flatbed, ScanSource::Adf}));
+    SetText(options, kSource, "ADF");
+    SetWord(options, kBottomRightY, SANE_FIX(100.0));
+    SetWord(options, kBottomRightY, 23304602);
+    EXPECT_FALSE(options.Settings().area.height.has_value());
+    EXPECT_EQ(options.Parameters().lines, 4200);
+}
+
+// Frontends show the well-known options of the standard group in their main window and the
+// groups as the descriptors give them: each option belongs to the group before it.
+TEST(SaneOptions, OptionsAreGroupedAsFrontendsExpect) {
+    using Grouped = std::vector<std::pair<std::string, std::string>>;  // option name, group title
+    const Grouped expected = {
+        {"mode", "Scan mode"},           {"depth", "Scan mode"},       {"resolution", "Scan mode"},
+        {"source", "Scan mode"},         {"preview", "Scan mode"},     {"tl-x", "Geometry"},
+        {"tl-y", "Geometry"},            {"br-x", "Geometry"},         {"br-y", "Geometry"},
+        {"brightness", "Enhancement"},   {"sharpness", "Enhancement"}, {"threshold", "Enhancement"},
+        {"analog-gamma", "Enhancement"}, {"mirror", "Enhancement"},    {"autofocus", "Focus"},
+        {"focus", "Focus"}};
+    Options options(Scanner({ScanSource::Flatbed}, true));
+    Grouped grouped;
+    std::string group;
+    std::vector<std::string> names;
+    for (SANE_Int index = 1; index < kNumberOfOptions; ++index) {
+        const SANE_Option_Descriptor& d = *options.Descriptor(index);
+        names.emplace_back(d.name);
+        if (d.type == SANE_TYPE_GROUP) {
+            group = d.title;
+        } else {
+            ASSERT_FALSE(group.empty()) << d.name << " comes before any group";
+            grouped.emplace_back(d.name, group);
+        }
+    }
+    EXPECT_EQ(grouped, expected);
+    // Frontends find options by name: no two share one, groups included.
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
 }
 
 }  // namespace

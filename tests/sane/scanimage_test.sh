@@ -6,6 +6,7 @@
 #   pages       a page in every mode and depth equals, byte for byte, tarnscan's page
 #   batch       --batch from the feeder writes one file per sheet and ends when it is empty
 #   interrupt   SIGINT in mid-page cancels; the next scanimage run scans normally
+#   geometry    the area's edge as scanimage rounds it is taken; a feeder page is the feeder's length
 # Environment: SCANIMAGE, BACKEND_LIB_DIR (holds libsane.so.1), TARNSCAN, WORK_DIR,
 # SANITIZER_RUNTIME (the ASan runtime the backend needs preloaded; empty when not sanitized).
 set -eu
@@ -25,6 +26,7 @@ sim fs-b8
 sim esc-b8,adf,sheets=3
 sim esc-b8,adf,sheets=40
 sim esc-b6,tpu
+sim esc-b8,area=legal
 CONF
 
 fail() {
@@ -75,6 +77,9 @@ list)
   for name in "tarnwick:sim:esc-b8" "tarnwick:sim:fs-b8" "tarnwick:sim:esc-b8,adf,sheets=3" "tarnwick:sim:esc-b6,tpu"; do
     grep -F "device \`$name'" "$work/list.txt" > /dev/null || fail "scanimage -L does not list $name: $(cat "$work/list.txt")"
   done
+  # Each simulated scanner by its own profile, so that a person can tell them apart.
+  grep -F "device \`tarnwick:sim:esc-b8,adf,sheets=3' is a Tarnwick esc-b8,adf,sheets=3 virtual device" "$work/list.txt" > /dev/null ||
+    fail "scanimage -L does not tell the feeder's model: $(cat "$work/list.txt")"
   frontend -d tarnwick:sim:esc-b8,adf,sheets=3 -A > "$work/options.txt"
   for line in "--mode Lineart|Gray|Color [Color]" "--depth 8|16bit [8]" "--resolution 50..1200dpi" "--source Flatbed|ADF" \
               "-l 0..215.9mm" "-t 0..297.18mm" "-x 0..215.9mm" "-y 0..297.18mm" "--brightness -3..3" \
@@ -84,7 +89,7 @@ list)
   done
   # The feeder's area once it is the source; Lineart makes the threshold active.
   frontend -d tarnwick:sim:esc-b8,adf,sheets=3 --source ADF --mode Lineart -A > "$work/adf-options.txt"
-  for line in "-y 0..355.6mm" "--threshold 0..255 (in steps of 1) [128]" "--depth 1bit [1]"; do
+  for line in "-y 0..355.6mm [355.6]" "--threshold 0..255 (in steps of 1) [128]" "--depth 1bit [1]"; do
     grep -F -- "$line" "$work/adf-options.txt" > /dev/null || fail "scanimage -A from the feeder lacks '$line': $(cat "$work/adf-options.txt")"
   done
   ;;
@@ -145,6 +150,16 @@ interrupt)
     fail "the scan after the interrupted one"
   "$TARNSCAN" -d esc-b8 --format pnm --mode Gray --resolution 100 -x 50 -y 50 -o "$work/reference.pnm"
   same_page "$work/after.pnm" "$work/reference.pnm"
+  ;;
+geometry)
+  # 14 in at 50 dpi: 700 lines, from a legal flatbed given its length as a person types it, and
+  # from the feeder whose area replaces the flatbed's.
+  frontend -d tarnwick:sim:esc-b8,area=legal --format=pnm --mode Gray --resolution 50 -y 355.6 -o "$work/legal.pnm" \
+    2> "$work/legal.txt" || fail "scanimage -y 355.6 on a legal flatbed: $(cat "$work/legal.txt")"
+  [ "$(shape "$work/legal.pnm" | sed -n 2p)" = "425 700" ] || fail "the legal page is $(shape "$work/legal.pnm" | sed -n 2p)"
+  frontend -d tarnwick:sim:esc-b8,adf,sheets=3 --format=pnm --mode Gray --resolution 50 --source ADF -o "$work/feeder.pnm" \
+    2> "$work/feeder.txt" || fail "scanimage from the feeder: $(cat "$work/feeder.txt")"
+  [ "$(shape "$work/feeder.pnm" | sed -n 2p)" = "425 700" ] || fail "the feeder page is $(shape "$work/feeder.pnm" | sed -n 2p)"
   ;;
 *)
   fail "unknown case $case_name"
