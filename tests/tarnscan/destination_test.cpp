@@ -45,7 +45,7 @@ std::string Lowercase(std::string text) {
     return text;
 }
 
-enum class Outcome { Complete, DriverError, Interrupt, SecondInterrupt, SecondTerminate, Hangup, Terminate };
+enum class Outcome { Complete, DriverError, Interrupt, SecondInterrupt, InterruptThenTerminate, Hangup, Terminate };
 
 struct OutcomeCase {
     Outcome outcome;
@@ -64,7 +64,8 @@ const OutcomeCase kOutcomes[] = {
     {Outcome::DriverError, "DriverError", {"-d", "esc-b8,disconnect=2", "--resolution", "100"}, {}},
     {Outcome::Interrupt, "CtrlC", kLargePage, {SIGINT}},
     {Outcome::SecondInterrupt, "SecondCtrlC", kLargePage, {SIGINT, SIGINT}},
-    {Outcome::SecondTerminate, "SecondTerminate", kLargePage, {SIGTERM, SIGTERM}},
+    // Signals of one kind sent together may arrive as one: a second signal of another kind.
+    {Outcome::InterruptThenTerminate, "CtrlCThenTerminate", kLargePage, {SIGINT, SIGTERM}},
     {Outcome::Hangup, "Hangup", kLargePage, {SIGHUP}},
     {Outcome::Terminate, "Terminate", kLargePage, {SIGTERM}},
 };
