@@ -32,14 +32,6 @@ void WriteAll(const std::string& path, const std::string& contents) {
     std::ofstream(path, std::ios::binary) << contents;
 }
 
-std::set<std::string> Entries(const std::string& folder) {
-    std::set<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
 std::string Lowercase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
@@ -135,8 +127,7 @@ const std::string& ReferencePage() {
         TemporaryDirectory directory;
         std::vector<std::string> arguments = kSmallPage;
         arguments.insert(arguments.end(), {"-o", directory.File("reference.pnm")});
-        bool signalled = false;
-        RunTarnscanSignalled(arguments, [](const std::string&) { return false; }, {}, signalled);
+        RunTarnscanWithArguments(arguments);
         return ReadFile(directory.File("reference.pnm"));
     }();
     return page;
@@ -220,7 +211,7 @@ public:
         if (complete || (case_.destination != Destination::NewFile && case_.destination != Destination::LongName)) {
             entries.insert(fs::path(path_).filename().string());
         }
-        EXPECT_EQ(Entries(folder_), entries) << "nothing of tarnscan's own is left behind";
+        EXPECT_EQ(FolderEntries(folder_), entries) << "nothing of tarnscan's own is left behind";
         const std::string& expected = complete ? ReferencePage() : kOldContents;
         switch (case_.destination) {
             case Destination::NewFile:
@@ -330,9 +321,7 @@ TEST_P(DestinationCheck, DontScanSaysWhatAScanWouldDo) {
     if (!layout.Prepare(why)) GTEST_SKIP() << why;
     std::vector<std::string> arguments = kSmallPage;
     arguments.insert(arguments.end(), {"-n", "-o", layout.Path()});
-    bool signalled = false;
-    const TarnscanRun run =
-        RunTarnscanSignalled(arguments, [](const std::string&) { return false; }, {}, signalled, layout.AsNobody());
+    const TarnscanRun run = RunTarnscanWithArguments(arguments, layout.AsNobody());
     if (GetParam().refused) {
         EXPECT_EQ(run.exitCode, 5) << run.err;
         EXPECT_NE(Lowercase(run.err).find("permission denied"), std::string::npos) << run.err;

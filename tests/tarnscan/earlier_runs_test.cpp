@@ -20,14 +20,6 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> kSmallPage{"--mode", "Gray", "--resolution", "50", "-x", "20", "-y", "20"};
 
-std::set<std::string> Entries(const std::string& folder) {
-    std::set<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
 // The id of a process that has ended.
 pid_t EndedProcess() {
     const pid_t child = fork();
@@ -40,8 +32,7 @@ TarnscanRun Scan(const std::string& path, bool dontScan = false) {
     std::vector<std::string> arguments = kSmallPage;
     if (dontScan) arguments.push_back("-n");
     arguments.insert(arguments.end(), {"-o", path});
-    bool signalled = false;
-    return RunTarnscanSignalled(arguments, [](const std::string&) { return false; }, {}, signalled);
+    return RunTarnscanWithArguments(arguments);
 }
 
 TEST(KilledRun, ItsUnfinishedPageIsRemovedByTheNextRun) {
@@ -52,7 +43,7 @@ TEST(KilledRun, ItsUnfinishedPageIsRemovedByTheNextRun) {
         {"-p", "--mode", "Gray", "--resolution", "600", "-o", path},
         [](const std::string& m) { return PageRunning(m, "Scanning"); }, {SIGKILL}, signalled);
     ASSERT_TRUE(signalled) << killed.err;
-    const std::set<std::string> left = Entries(directory.Path());
+    const std::set<std::string> left = FolderEntries(directory.Path());
     ASSERT_EQ(left.size(), 1u) << "SIGKILL leaves the unfinished page behind";
     const std::string leftover = *left.begin();
     ASSERT_TRUE(leftover.starts_with(".page.pgm.tarnscan-")) << leftover;
@@ -60,7 +51,7 @@ TEST(KilledRun, ItsUnfinishedPageIsRemovedByTheNextRun) {
     const TarnscanRun next = Scan(path);
     EXPECT_EQ(next.exitCode, 0) << next.err;
     EXPECT_NE(next.err.find("removed " + directory.File(leftover)), std::string::npos) << next.err;
-    EXPECT_EQ(Entries(directory.Path()), std::set<std::string>{"page.pgm"});
+    EXPECT_EQ(FolderEntries(directory.Path()), std::set<std::string>{"page.pgm"});
 }
 
 enum class Owner { ThisUser, Nobody };

@@ -65,4 +65,9 @@ TarnscanRun RunTarnscanSignalled(const std::vector<std::string>& arguments,
     return run;
 }
 
+TarnscanRun RunTarnscanWithArguments(const std::vector<std::string>& arguments, bool asNobody) {
+    bool signalled = false;
+    return RunTarnscanSignalled(arguments, [](const std::string&) { return false; }, {}, signalled, asNobody);
+}
+
 }  // namespace tarnscan::test

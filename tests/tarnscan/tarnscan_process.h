@@ -32,6 +32,9 @@ TarnscanRun RunTarnscanSignalled(const std::vector<std::string>& arguments,
                                  const std::vector<int>& signals, bool& signalled, bool asNobody = false,
                                  int standardInput = -1);
 
+// Runs tarnscan with `arguments` (one word each) and no signals, as above.
+TarnscanRun RunTarnscanWithArguments(const std::vector<std::string>& arguments, bool asNobody = false);
+
 // The user id and group id of the unprivileged user the tests run tarnscan as.
 constexpr unsigned kNobody = 65534;
 
