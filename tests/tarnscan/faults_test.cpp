@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -132,19 +133,37 @@ TEST(ListDevices, PromisesOnlyResolutionsTheScannerTakes) {
     EXPECT_GT(promises, 0) << list.out;
 }
 
-// The driver's automatic focus run takes 20 seconds and cannot be cancelled: Ctrl+C during it
-// ends the program there, before any file is touched.
-TEST(AutomaticFocus, CtrlCEndsTheRun) {
+// The driver's automatic focus run takes 20 seconds and cannot be cancelled: a signal during it
+// ends the program there, before any file is touched, with the exit code of every interrupt.
+class AutomaticFocus : public ::testing::TestWithParam<int> {};
+
+TEST_P(AutomaticFocus, ASignalEndsTheRun) {
     TemporaryDirectory directory;
     const std::string path = directory.File("page.pnm");
     bool signalled = false;
     const TarnscanRun run = RunTarnscanSignalled(
         {"-d", "esc-b8", "--focus=auto", "--resolution", "50", "-o", path},
-        [](const std::string& m) { return m.find("focusing") != std::string::npos; }, {SIGINT}, signalled);
+        [](const std::string& m) { return m.find("focusing") != std::string::npos; }, {GetParam()}, signalled);
     ASSERT_TRUE(signalled) << run.err;
-    EXPECT_EQ(run.exitCode, 128 + SIGINT) << run.err;
+    EXPECT_EQ(run.exitCode, 130) << run.err;
     EXPECT_EQ(run.err.find("focus position"), std::string::npos) << "the focus run went on: " << run.err;
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySignal, AutomaticFocus, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// A reader of standard output that stops early (`| head -c 100`): a plain message and a
+// documented exit code, not death by SIGPIPE.
+TEST(ClosedPipe, SaysTheReaderWentAway) {
+    TemporaryDirectory directory;
+    const std::string messages = directory.File("messages.txt");
+    const std::string code = directory.File("code.txt");
+    RunCommand("{ " + Quoted(TarnscanPath()) + " --resolution 100 -o - 2>" + Quoted(messages) + "; echo $? >" +
+               Quoted(code) + "; } | head -c 100 >/dev/null");
+    EXPECT_EQ(ReadFile(code), "5\n") << ReadFile(messages);
+    EXPECT_NE(ReadFile(messages).find("tarnscan: the reader of standard output went away"), std::string::npos)
+        << ReadFile(messages);
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ bool PageRunning(const std::string& messages, const std::string& label) {
 
 TarnscanRun RunTarnscanSignalled(const std::vector<std::string>& arguments,
                                  const std::function<bool(const std::string&)>& ready,
-                                 const std::vector<int>& signals, bool& signalled, bool asNobody) {
+                                 const std::vector<int>& signals, bool& signalled, bool asNobody,
+                                 int standardInput) {
     signalled = false;
     TarnscanRun run;
     int messages[2];
@@ -42,7 +43,7 @@ TarnscanRun RunTarnscanSignalled(const std::vector<std::string>& arguments,
         close(messages[1]);
         const int devnull = open("/dev/null", O_WRONLY);
         dup2(devnull, STDOUT_FILENO);
-        constexpr uid_t kNobody = 65534;
+        if (standardInput >= 0) dup2(standardInput, STDIN_FILENO);
         if (asNobody && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(126);
         execv(TarnscanPath(), argv.data());
         _exit(127);
@@ -62,6 +63,11 @@ TarnscanRun RunTarnscanSignalled(const std::vector<std::string>& arguments,
     waitpid(child, &status, 0);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run;
+}
+
+TarnscanRun RunTarnscanWithArguments(const std::vector<std::string>& arguments, bool asNobody) {
+    bool signalled = false;
+    return RunTarnscanSignalled(arguments, [](const std::string&) { return false; }, {}, signalled, asNobody);
 }
 
 }  // namespace tarnscan::test

@@ -25,10 +25,18 @@ bool PageRunning(const std::string& messages, const std::string& label);
 // `ready` says yes to the messages so far, `signals` are sent one after another. A run ended by
 // a signal reports 128 + its number as exit code; `signalled` says whether the signals were sent.
 // With `asNobody` (the test runs as root) tarnscan runs as the unprivileged user nobody, for whom
-// file permissions apply.
+// file permissions apply. `standardInput`, when not -1, is the descriptor tarnscan reads as its
+// standard input.
 TarnscanRun RunTarnscanSignalled(const std::vector<std::string>& arguments,
                                  const std::function<bool(const std::string&)>& ready,
-                                 const std::vector<int>& signals, bool& signalled, bool asNobody = false);
+                                 const std::vector<int>& signals, bool& signalled, bool asNobody = false,
+                                 int standardInput = -1);
+
+// Runs tarnscan with `arguments` (one word each) and no signals, as above.
+TarnscanRun RunTarnscanWithArguments(const std::vector<std::string>& arguments, bool asNobody = false);
+
+// The user id and group id of the unprivileged user the tests run tarnscan as.
+constexpr unsigned kNobody = 65534;
 
 // The path of the program under test.
 const char* TarnscanPath();

@@ -1,6 +1,7 @@
 // Runs the image tools (ImageMagick, libtiff-tools) and tarnscan itself from the tests.
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "temporary_directory.h"
@@ -22,6 +23,9 @@ using tarnwick::test::TemporaryDirectory;
 
 // The whole contents of a file (empty when it cannot be read).
 std::string ReadFile(const std::string& path);
+
+// The names in a folder.
+std::set<std::string> FolderEntries(const std::string& folder);
 
 // Quotes a word for the shell.
 std::string Quoted(const std::string& word);

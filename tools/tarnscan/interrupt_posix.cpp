@@ -1,9 +1,13 @@
+#include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
+#include "exit_codes.h"
 #include "interrupt.h"
 
 namespace tarnscan {
@@ -18,7 +22,7 @@ volatile std::sig_atomic_t g_endAtOnce = 0;
 char g_abandoned[4096];
 volatile std::sig_atomic_t g_abandonedSet = 0;
 
-extern "C" void OnInterrupt(int signal) {
+extern "C" void OnInterrupt(int) {
     if (g_interrupted == 0 && g_endAtOnce == 0) {
         g_interrupted = 1;
         return;
@@ -26,9 +30,15 @@ extern "C" void OnInterrupt(int signal) {
     if (g_abandonedSet != 0) unlink(g_abandoned);
     constexpr char kMessage[] = "\ntarnscan: cancelled\n";
     [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
-    // The system's default for this signal ends the process once the handler returns.
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
+    // The same exit code as a page cancelled cleanly, whichever signal it was.
+    _exit(kExitCancelled);
+}
+
+sigset_t InterruptSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : kSignals) sigaddset(&set, signal);
+    return set;
 }
 
 }  // namespace
@@ -36,10 +46,11 @@ extern "C" void OnInterrupt(int signal) {
 void InstallInterruptHandler() {
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    for (int signal : kSignals) sigaddset(&action.sa_mask, signal);
+    action.sa_mask = InterruptSignals();
     action.sa_flags = SA_RESTART;
     for (int signal : kSignals) sigaction(signal, &action, nullptr);
+    // A closed pipe then fails the write (EPIPE), which the program reports, instead of ending it.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 bool InterruptRequested() { return g_interrupted != 0; }
@@ -52,5 +63,36 @@ void RemoveOnAbruptEnd(const std::string& path) {
 }
 
 void EndAtOnceOnInterrupt(bool atOnce) { g_endAtOnce = atOnce ? 1 : 0; }
+
+LineWait WaitForLine() {
+    // The signals are let in only inside ppoll, so one that comes just before the wait still ends
+    // it. Standard input is read a byte at a time, without stdio's buffer, so that ppoll sees
+    // what is left.
+    const sigset_t interrupts = InterruptSignals();
+    sigset_t during{};
+    pthread_sigmask(SIG_BLOCK, &interrupts, &during);
+    LineWait result = LineWait::Interrupted;
+    while (!InterruptRequested()) {
+        struct pollfd input {STDIN_FILENO, POLLIN, 0};
+        if (ppoll(&input, 1, nullptr, &during) < 0) {
+            if (errno == EINTR) continue;
+            result = LineWait::EndOfInput;
+            break;
+        }
+        char byte = 0;
+        const ssize_t got = read(STDIN_FILENO, &byte, 1);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            result = LineWait::EndOfInput;
+            break;
+        }
+        if (byte == '\n') {
+            result = LineWait::Line;
+            break;
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &during, nullptr);
+    return result;
+}
 
 }  // namespace tarnscan

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "exit_codes.h"
 #include "interrupt.h"
 
 namespace tarnscan {
@@ -20,9 +21,9 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
     const bool interrupt = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
     if (!interrupt && event != CTRL_CLOSE_EVENT) return FALSE;
     if (interrupt && !g_endAtOnce.load() && !g_interrupted.exchange(true)) return TRUE;
-    // The default handler ends the process.
     if (g_abandonedSet.load()) std::remove(g_abandoned);
-    return FALSE;
+    // The same exit code as a page cancelled cleanly.
+    ExitProcess(kExitCancelled);
 }
 
 }  // namespace
@@ -39,5 +40,13 @@ void RemoveOnAbruptEnd(const std::string& path) {
 }
 
 void EndAtOnceOnInterrupt(bool atOnce) { g_endAtOnce = atOnce; }
+
+// Ctrl+C ends a console read as if the input had ended, so an interrupt is looked for first.
+LineWait WaitForLine() {
+    char line[256];
+    const bool read = std::fgets(line, sizeof line, stdin) != nullptr;
+    if (InterruptRequested()) return LineWait::Interrupted;
+    return read ? LineWait::Line : LineWait::EndOfInput;
+}
 
 }  // namespace tarnscan

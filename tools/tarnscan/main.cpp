@@ -8,6 +8,7 @@
 #include "command_line.h"
 #include "device_report.h"
 #include "driver_library.h"
+#include "earlier_runs.h"
 #include "exit_codes.h"
 #include "image_writer.h"
 #include "file_system.h"
@@ -48,14 +49,16 @@ bool CheckOutput(const CommandLine& options, std::string& error) {
 
 // --dont-scan: that the first page's file could be written, as far as asking leaves everything as
 // it was: a file is made beside a regular or absent destination and removed again. A device or a
-// FIFO is not opened (opening a FIFO waits for its reader).
+// FIFO is not opened (opening a FIFO waits for its reader). What earlier runs left there is named,
+// not removed.
 bool CheckDestination(const CommandLine& options, std::string& error) {
     const std::string path =
         options.batch ? BatchFileName(BatchPattern(options.batchPattern, FormatExtension(ResolveFormat(options))),
                                       options.batchStart)
                       : options.outputFile;
     if (path.empty() || path == "-" || os::KindOf(os::FollowLinks(path)) == os::FileKind::Other) return true;
-    return OutputFile::Open(path, error) != nullptr;
+    TidyAfterEarlierRuns(path, false, stderr);
+    return OutputFile::Open(path, stderr, error) != nullptr;
 }
 
 void PrintPaperSize(ScannerSession& session, ScanSource source) {

@@ -1,7 +1,8 @@
-// Where a page goes. Nothing the program did not create is ever removed or cut short: a regular
-// file (or a new one) is written to a new file beside it, which replaces it only when the page is
-// complete; a symbolic link is followed and its target replaced the same way; anything else (a
-// device, a FIFO, standard output) is written in place and left there.
+// Where a page goes. Nothing the program did not create is ever removed or cut short, nor
+// replaced when this user could not have written it: a regular file (or a new one) is written to
+// a new file beside it, which replaces it only when the page is complete; a symbolic link is
+// followed and its target replaced the same way; anything else (a device, a FIFO, standard
+// output) is written in place and left there.
 #pragma once
 
 #include <cstdio>
@@ -12,8 +13,9 @@ namespace tarnscan {
 
 class OutputFile {
 public:
-    // `path` empty or "-": standard output.
-    static std::unique_ptr<OutputFile> Open(const std::string& path, std::string& error);
+    // `path` empty or "-": standard output. Waiting for a FIFO's reader is told on `messages`;
+    // an interrupt during the wait ends the program.
+    static std::unique_ptr<OutputFile> Open(const std::string& path, std::FILE* messages, std::string& error);
     // A page that was not kept leaves no file of its own behind.
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
@@ -23,6 +25,9 @@ public:
     const std::string& Name() const { return name_; }
     // Writes the data out and puts the page in its place; false when that failed.
     bool Keep(std::string& error);
+    // After a failed write: replaces `error` with the plain cause where it is known (the reader
+    // of a pipe went away).
+    void ExplainWriteFailure(std::string& error) const;
 
 private:
     OutputFile(std::FILE* stream, std::string name, std::string target, std::string temporary);

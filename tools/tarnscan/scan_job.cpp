@@ -4,6 +4,7 @@
 #include <string>
 
 #include "batch_names.h"
+#include "earlier_runs.h"
 #include "exit_codes.h"
 #include "file_system.h"
 #include "image_writer.h"
@@ -41,8 +42,9 @@ private:
 
     // Scans one page into `path` (empty: standard output). The file of an unfinished page is removed.
     PageOutcome ScanInto(const std::string& path, const std::string& label, std::string& error) {
-        std::unique_ptr<OutputFile> output = OutputFile::Open(path, error);
-        if (!output) return PageOutcome::WriteFailed;
+        TidyAfterEarlierRuns(path, true, messages_);
+        std::unique_ptr<OutputFile> output = OutputFile::Open(path, messages_, error);
+        if (!output) return InterruptRequested() ? PageOutcome::Cancelled : PageOutcome::WriteFailed;
         // libtiff goes back to fill in offsets; a pipe cannot.
         if (format_ == ImageFileFormat::Tiff && !os::IsSeekable(output->Stream())) {
             error = "TIFF needs an output it can seek in, and " + output->Name() +
@@ -58,6 +60,7 @@ private:
         PageOutcome outcome =
             session_.ScanPage(*writer, showProgress_ ? &ProgressBar::Callback : nullptr, InterruptRequested, error);
         if (showProgress_) progress_.Finish();
+        if (outcome == PageOutcome::WriteFailed) output->ExplainWriteFailure(error);
         if (outcome == PageOutcome::Complete && !output->Keep(error)) outcome = PageOutcome::WriteFailed;
         if (outcome == PageOutcome::Cancelled) error = "cancelled; the page in progress was not kept";
         return outcome;
@@ -72,12 +75,11 @@ private:
         return outcome == PageOutcome::Complete ? kExitSuccess : Report(ExitCodeFor(outcome), error);
     }
 
-    // --batch-prompt: false when the user ends the batch (end of input) instead of pressing Enter.
-    bool WaitForPage(std::uint32_t number) {
+    // --batch-prompt: the user presses Enter, ends the batch (end of input) or interrupts.
+    LineWait WaitForPage(std::uint32_t number) {
         std::fprintf(messages_, "tarnscan: place page %u on the glass and press Enter (Ctrl+D ends the batch)\n",
                      number);
-        char line[256];
-        return std::fgets(line, sizeof line, stdin) != nullptr;
+        return WaitForLine();
     }
 
     int RunBatch() {
@@ -93,7 +95,7 @@ private:
         int exitCode = kExitSuccess;
         for (std::uint32_t page = 1; page <= limit; ++page) {
             const std::uint32_t number = options_.batchStart + (page - 1) * options_.batchIncrement;
-            if (prompting && !WaitForPage(number)) break;
+            if (prompting && WaitForPage(number) == LineWait::EndOfInput) break;
             if (InterruptRequested()) {
                 exitCode = Report(kExitCancelled, "cancelled");
                 break;
