@@ -20,18 +20,21 @@ bool PageReader::Begin(PMProgressCallback progress, std::string& error) {
         error = "the scanner refused the page settings: " + failureReason_();
         return false;
     }
-    const bool narrow = request_.droppedPixels != 0;
-    format_ = {narrow ? request_.askedWidth : info_.pixelsPerLine, info_.imageLines, request_.kind, request_.dpi};
+    const LineFit& fit = request_.fit;
+    const bool fitted = fit.droppedPixels != 0 || fit.repeatedPixels != 0;
+    format_ = {fitted ? request_.askedWidth : info_.pixelsPerLine, info_.imageLines, request_.kind, request_.dpi};
     bytesPerLine_ = info_.bytesPerLine;
-    const bool narrowFits = !narrow || info_.pixelsPerLine >= request_.droppedPixels + request_.askedWidth;
-    if (bytesPerLine_ < RowBytes(format_) || format_.height == 0 || !narrowFits) {
+    // The driver's row must hold the pixels the line is made of.
+    const std::uint32_t rowPixels = fitted ? fit.droppedPixels + ScannedPixels() : format_.width;
+    const bool rowHolds = info_.pixelsPerLine >= rowPixels && bytesPerLine_ >= RowBytes({rowPixels, 1, request_.kind, 0});
+    if (!rowHolds || format_.height == 0 || (fitted && fit.repeatedPixels >= request_.askedWidth)) {
         error = "the driver announced a page it cannot deliver (" + std::to_string(bytesPerLine_) +
                 " bytes per line, " + std::to_string(format_.height) + " lines)";
         return false;
     }
     linesPerCall_ = std::clamp<std::size_t>(kTransferBytes / bytesPerLine_, 1, 0xFFFF);
     buffer_.resize(linesPerCall_ * bytesPerLine_);
-    narrowRow_.resize(narrow ? RowBytes(format_) : 0);
+    fittedRow_.resize(fitted ? RowBytes(format_) : 0);
     info_.status = TARNWICK_ACQUIRE_LARGE_BUFFER;  // the driver's standard 65280-byte buffer
     return true;
 }
@@ -77,9 +80,9 @@ PageReader::Result PageReader::NextRow(const std::uint8_t*& row, std::string& er
     }
     row = buffer_.data() + std::size_t{nextInBuffer_} * bytesPerLine_;
     ++nextInBuffer_;
-    if (request_.droppedPixels != 0) {
-        CopyPixelsFrom(row, bytesPerLine_, request_.droppedPixels, format_, narrowRow_.data());
-        row = narrowRow_.data();
+    if (!fittedRow_.empty()) {
+        CopyPixelsFrom(row, bytesPerLine_, request_.fit.droppedPixels, ScannedPixels(), format_, fittedRow_.data());
+        row = fittedRow_.data();
     }
     return Result::Row;
 }

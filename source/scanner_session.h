@@ -59,7 +59,7 @@ public:
 
     // A page with the prepared settings, pulled row by row (what ScanPage does for a sink).
     PageReader Reader() const {
-        return PageReader(api_, {kind_, record_.resolution, droppedPixels_, askedWidth_},
+        return PageReader(api_, {kind_, record_.resolution, lineFit_, askedWidth_},
                           [this] { return FailureReason(); });
     }
 
@@ -79,7 +79,7 @@ private:
     bool optionUnitSelected_ = false;
     // A window the engine cannot take as asked is scanned wider: the pixels to drop at the start
     // of each line, and the width asked for.
-    std::uint32_t droppedPixels_ = 0;
+    LineFit lineFit_;
     std::uint32_t askedWidth_ = 0;
 };
 
