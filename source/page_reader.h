@@ -24,6 +24,7 @@ struct PageRequest {
     // area's right edge: what each line needs (nothing: none of this), and the width asked for.
     LineFit fit;
     std::uint32_t askedWidth = 0;
+    std::uint32_t droppedRows = 0;  // rows above the window, at the start of the page
 };
 
 class PageReader {
@@ -47,6 +48,8 @@ public:
 
 private:
     Result Fetch(std::string& error);
+    // The next row as the driver delivered it, the rows above the window included.
+    Result NextDriverRow(const std::uint8_t*& row, std::string& error);
     // Pixels of the window asked for that the scanner sends.
     std::uint32_t ScannedPixels() const { return request_.askedWidth - request_.fit.repeatedPixels; }
 
@@ -59,7 +62,9 @@ private:
     std::size_t linesPerCall_ = 0;
     std::vector<std::uint8_t> buffer_;
     std::vector<std::uint8_t> fittedRow_;  // a row as asked for, when the window was placed otherwise
+    std::uint32_t pageRows_ = 0;       // rows the driver delivers, the dropped ones included
     std::uint32_t rowsFetched_ = 0;    // rows of the page the driver has delivered
+    std::uint32_t rowsTaken_ = 0;      // of those, the rows taken out of the buffer
     std::uint32_t rowsInBuffer_ = 0;   // of those, the rows of the last transfer
     std::uint32_t nextInBuffer_ = 0;   // the next of them to hand out
     bool started_ = false;             // a transfer was asked for: the scanner is scanning

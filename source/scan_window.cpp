@@ -35,6 +35,11 @@ std::uint32_t Hundredths(std::uint32_t pixels, std::uint16_t dpi) {
     return static_cast<std::uint32_t>((std::uint64_t{pixels} * 100 + 49) / dpi);
 }
 
+// The pixel (or row) the engine starts at when given `pixel` (or its hundredths).
+std::uint32_t EngineStart(std::uint32_t pixel, std::uint16_t dpi, WindowRule rule) {
+    return rule.originInHundredths ? EngineOrigin(Hundredths(pixel, dpi), dpi) : pixel;
+}
+
 std::uint32_t RoundUp(std::uint32_t value, std::uint32_t step) { return (value + step - 1) / step * step; }
 
 std::string Millimetres(double value) {
@@ -96,10 +101,7 @@ WindowRule FsWindowRule(bool bilevelOrDeepSamples) {
 LineFit PlaceWindowForEngine(ScanWindow& window, AreaSize area, std::uint16_t dpi, WindowRule rule) {
     const std::uint32_t areaPixels = AreaPixels(area.width, dpi);
     const std::uint32_t end = window.leftPixels + window.widthPixels;
-    // The origin the engine starts at when given `pixel` (or its hundredths).
-    auto reachable = [&](std::uint32_t pixel) {
-        return rule.originInHundredths ? EngineOrigin(Hundredths(pixel, dpi), dpi) : pixel;
-    };
+    auto reachable = [&](std::uint32_t pixel) { return EngineStart(pixel, dpi, rule); };
     // The engine scans its rounded-up width; where that passes the area's edge it cuts the window
     // and pads the line with the last pixel (bi-level: byte) it scanned.
     auto fits = [&](std::uint32_t left) { return left + RoundUp(end - left, rule.widthStep) <= areaPixels; };
@@ -119,6 +121,15 @@ LineFit PlaceWindowForEngine(ScanWindow& window, AreaSize area, std::uint16_t dp
     window.widthPixels = scannedEnd - left;
     window.left = Hundredths(left, dpi);
     return fit;
+}
+
+std::uint32_t PlaceTopForEngine(ScanWindow& window, std::uint16_t dpi, WindowRule rule) {
+    const std::uint32_t top = EngineStart(window.topPixels, dpi, rule);
+    const std::uint32_t dropped = window.topPixels - top;
+    window.topPixels = top;
+    window.heightPixels += dropped;
+    window.top = Hundredths(top, dpi);
+    return dropped;
 }
 
 }  // namespace tarnwick::source

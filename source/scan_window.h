@@ -69,4 +69,10 @@ struct LineFit {
 // rest (fewer pixels than the step) is repeated.
 LineFit PlaceWindowForEngine(ScanWindow& window, AreaSize area, std::uint16_t dpi, WindowRule rule);
 
+// Starts the window (mirrored or not) on a row the engine can start on: the FS engine rounds its
+// origin in hundredths to the nearest row, which above 100 dpi may lie before the row asked for.
+// The window then reaches to the same bottom row; the result is how many rows to drop at the
+// start of the page (0 when the window is left as it was).
+std::uint32_t PlaceTopForEngine(ScanWindow& window, std::uint16_t dpi, WindowRule rule);
+
 }  // namespace tarnwick::source

@@ -77,8 +77,9 @@ struct EdgeWindow {
 const EdgeWindow kWindows[] = {
     {"WholeArea", 0, false, 0, false, 0, 0},
     {"LeftEdge", 0, false, 9, false, 13, 6},
-    // At 72 dpi the FS engine rounds 6 hundredths to pixel 4: the origin of pixel 5 is 7.
-    {"InsideFromPixelFive", 5, false, 5, false, 13, 6},
+    // The FS engine rounds its origin in hundredths to a pixel: no hundredth gives pixel 7 at
+    // 150 dpi, and at 72 dpi the 9 hundredths that 700 / 72 truncates to give pixel 6.
+    {"InsideFromPixelSeven", 7, false, 7, false, 13, 6},
     {"TopEdge", 21, false, 0, false, 37, 5},
     {"BottomEdge", 21, false, 0, true, 37, 5},
     {"TopLeftCorner", 0, false, 0, false, 11, 4},
@@ -126,7 +127,7 @@ std::vector<SweepCase> AllCases() {
     // Both engines; an FS model whose identity lists half the resolutions and areas it takes.
     for (const char* profile : {"esc-b8", "fs-b8", "tq-5800x"}) {
         for (const ScanMode mode : {ScanMode::Lineart, ScanMode::Gray, ScanMode::Color, ScanMode::Gray16, ScanMode::Color48}) {
-            for (const std::uint16_t dpi : {50, 72, 75, 100}) cases.push_back({profile, mode, dpi});
+            for (const std::uint16_t dpi : {50, 72, 75, 100, 150}) cases.push_back({profile, mode, dpi});
         }
     }
     return cases;

@@ -144,5 +144,39 @@ INSTANTIATE_TEST_SUITE_P(
                       {99, 0, 22, 9, 33, 0}}),
     [](const ::testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
 
+struct TopCase {
+    const char* name;
+    WindowRule rule;
+    std::uint16_t dpi;
+    ScanWindow window;
+    std::uint32_t droppedRows;
+    ScanWindow expected;
+};
+
+class TopPlacement : public ::testing::TestWithParam<TopCase> {};
+
+TEST_P(TopPlacement, StartsOnARowTheEngineStartsOn) {
+    ScanWindow window = GetParam().window;
+    EXPECT_EQ(PlaceTopForEngine(window, GetParam().dpi, GetParam().rule), GetParam().droppedRows);
+    const ScanWindow& e = GetParam().expected;
+    EXPECT_EQ(window.topPixels, e.topPixels);
+    EXPECT_EQ(window.heightPixels, e.heightPixels);
+    EXPECT_EQ(window.top, e.top);
+    EXPECT_EQ(window.leftPixels, e.leftPixels);
+    EXPECT_EQ(window.widthPixels, e.widthPixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TopPlacement,
+    ::testing::Values(
+        // Row 118 at 300 dpi is 39.33 hundredths: 39, which the engine rounds to row 117.
+        TopCase{"FsRowBetweenHundredthsAt300Dpi", FsWindowRule(false), 300, {0, 118, 50, 20, 0, 39}, 1,
+                {0, 117, 50, 21, 0, 39}},
+        TopCase{"FsRowOnAHundredthAt300Dpi", FsWindowRule(true), 300, {0, 117, 50, 20, 0, 39}, 0, {0, 117, 50, 20, 0, 39}},
+        TopCase{"FsAt100Dpi", FsWindowRule(true), 100, {0, 118, 50, 20, 0, 118}, 0, {0, 118, 50, 20, 0, 118}},
+        // The ESC engine takes the row itself.
+        TopCase{"EscAt300Dpi", EscWindowRule(), 300, {0, 118, 50, 20, 0, 39}, 0, {0, 118, 50, 20, 0, 39}}),
+    [](const ::testing::TestParamInfo<TopCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace tarnwick::source
