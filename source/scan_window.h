@@ -49,7 +49,8 @@ struct WindowRule {
 
 // The ESC engine scans multiples of 8 pixels; the FS engine multiples of 16 pixels for bi-level
 // and 16-bit samples and of 2 otherwise. Where the rounded-up width would pass the area's right
-// edge, each cuts the window there and repeats the last pixel it scanned.
+// edge, each cuts the window there and pads the line with the last pixel (bi-level: the last
+// byte) it scanned.
 WindowRule EscWindowRule();
 WindowRule FsWindowRule(bool bilevelOrDeepSamples);
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "expected_lines.h"
+#include "scan_mode_name.h"
 #include "scanner_session.h"
 #include "temporary_directory.h"
 
@@ -111,17 +112,6 @@ std::uint32_t WidthStep(const SweepCase& c) {
     return c.mode == ScanMode::Gray || c.mode == ScanMode::Color ? 2 : 16;
 }
 
-const char* ModeName(ScanMode mode) {
-    switch (mode) {
-        case ScanMode::Lineart: return "Lineart";
-        case ScanMode::Gray: return "Gray";
-        case ScanMode::Gray16: return "Gray16";
-        case ScanMode::Color48: return "Color48";
-        case ScanMode::Color: break;
-    }
-    return "Color";
-}
-
 std::vector<SweepCase> AllCases() {
     std::vector<SweepCase> cases;
     // Both engines; an FS model whose identity lists half the resolutions and areas it takes.
@@ -134,7 +124,7 @@ std::vector<SweepCase> AllCases() {
 }
 
 std::string CaseName(const SweepCase& c) {
-    std::string name = std::string(c.profile) + "_" + ModeName(c.mode) + "_" + std::to_string(c.dpi) + "dpi";
+    std::string name = std::string(c.profile) + "_" + test::ScanModeName(c.mode) + "_" + std::to_string(c.dpi) + "dpi";
     for (char& ch : name) {
         if (ch == '-') ch = '_';
     }

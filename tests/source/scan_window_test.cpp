@@ -8,6 +8,15 @@ namespace {
 
 constexpr AreaSize kA4Flatbed{850, 1170};  // 1/100 inch
 
+void ExpectWindow(const ScanWindow& window, const ScanWindow& expected) {
+    EXPECT_EQ(window.leftPixels, expected.leftPixels);
+    EXPECT_EQ(window.topPixels, expected.topPixels);
+    EXPECT_EQ(window.widthPixels, expected.widthPixels);
+    EXPECT_EQ(window.heightPixels, expected.heightPixels);
+    EXPECT_EQ(window.left, expected.left);
+    EXPECT_EQ(window.top, expected.top);
+}
+
 struct WindowCase {
     const char* name;
     AreaRequest request;
@@ -21,13 +30,7 @@ TEST_P(WindowFitting, GivesPixelsAndHundredths) {
     ScanWindow window;
     std::string error;
     ASSERT_TRUE(ComputeScanWindow(GetParam().request, kA4Flatbed, GetParam().dpi, window, error)) << error;
-    const ScanWindow& e = GetParam().expected;
-    EXPECT_EQ(window.leftPixels, e.leftPixels);
-    EXPECT_EQ(window.topPixels, e.topPixels);
-    EXPECT_EQ(window.widthPixels, e.widthPixels);
-    EXPECT_EQ(window.heightPixels, e.heightPixels);
-    EXPECT_EQ(window.left, e.left);
-    EXPECT_EQ(window.top, e.top);
+    ExpectWindow(window, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -94,12 +97,7 @@ TEST_P(EnginePlacement, ScansEveryPixelAskedFor) {
     const LineFit fit = PlaceWindowForEngine(window, kA4Flatbed, GetParam().dpi, GetParam().rule);
     EXPECT_EQ(fit.droppedPixels, GetParam().fit.droppedPixels);
     EXPECT_EQ(fit.repeatedPixels, GetParam().fit.repeatedPixels);
-    const ScanWindow& e = GetParam().expected;
-    EXPECT_EQ(window.leftPixels, e.leftPixels);
-    EXPECT_EQ(window.widthPixels, e.widthPixels);
-    EXPECT_EQ(window.left, e.left);
-    EXPECT_EQ(window.topPixels, e.topPixels);
-    EXPECT_EQ(window.heightPixels, e.heightPixels);
+    ExpectWindow(window, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -158,12 +156,7 @@ class TopPlacement : public ::testing::TestWithParam<TopCase> {};
 TEST_P(TopPlacement, StartsOnARowTheEngineStartsOn) {
     ScanWindow window = GetParam().window;
     EXPECT_EQ(PlaceTopForEngine(window, GetParam().dpi, GetParam().rule), GetParam().droppedRows);
-    const ScanWindow& e = GetParam().expected;
-    EXPECT_EQ(window.topPixels, e.topPixels);
-    EXPECT_EQ(window.heightPixels, e.heightPixels);
-    EXPECT_EQ(window.top, e.top);
-    EXPECT_EQ(window.leftPixels, e.leftPixels);
-    EXPECT_EQ(window.widthPixels, e.widthPixels);
+    ExpectWindow(window, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "driver_library.h"
+#include "scan_mode_name.h"
 #include "scanner_session.h"
 
 namespace tarnwick::source {
@@ -86,17 +87,6 @@ struct NarrowCase {
     ScanMode mode;
 };
 
-const char* ModeName(ScanMode mode) {
-    switch (mode) {
-        case ScanMode::Lineart: return "Lineart";
-        case ScanMode::Gray: return "Gray";
-        case ScanMode::Gray16: return "Gray16";
-        case ScanMode::Color48: return "Color48";
-        case ScanMode::Color: break;
-    }
-    return "Color";
-}
-
 class NarrowWindow : public ::testing::TestWithParam<NarrowCase> {};
 
 // A window starting 7 pixels before the right edge (-l 214 mm at 100 dpi) holds the same pixels
@@ -143,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Table, NarrowWindow,
                                            NarrowCase{"fs-b8", ScanMode::Gray16},
                                            NarrowCase{"fs-b8", ScanMode::Color48}),
                          [](const auto& info) {
-                             return std::string(info.param.engine[0] == 'e' ? "Esc" : "Fs") + ModeName(info.param.mode);
+                             return std::string(info.param.engine[0] == 'e' ? "Esc" : "Fs") + test::ScanModeName(info.param.mode);
                          });
 
 // A level-1 scanner has no command that reports an option unit, so the record keeps what the
