@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "collecting_writer.h"
 #include "expected_lines.h"
 #include "scan_mode_name.h"
 #include "scanner_session.h"
@@ -42,24 +43,6 @@ bool WriteNoiseImage(const std::string& path) {
     const bool written = std::fwrite(pixels.data(), 1, pixels.size(), file) == pixels.size();
     return std::fclose(file) == 0 && written;
 }
-
-// Keeps the rows of the page.
-class CollectingSink final : public source::PageSink {
-public:
-    bool Begin(const source::ImageFormat& format) override {
-        format_ = format;
-        rows_.clear();
-        return true;
-    }
-    bool WriteRow(const std::uint8_t* row) override {
-        rows_.emplace_back(row, row + RowBytes(format_));
-        return true;
-    }
-    bool Finish() override { return true; }
-
-    source::ImageFormat format_;
-    std::vector<std::vector<std::uint8_t>> rows_;
-};
 
 // A window in pixels at the scan resolution, given from the area's edges: `fromRight` and
 // `fromBottom` say that `left` and `top` count from the right and bottom edges to the window's
@@ -192,7 +175,7 @@ TEST_P(EdgeWindowSweep, EveryWindowIsACropOfTheRenderedPage) {
         const double mmPerPixel = source::kMillimetresPerInch / c.dpi;
         settings.area = {left * mmPerPixel, top * mmPerPixel, width * mmPerPixel, height * mmPerPixel};
         ASSERT_TRUE(session.Prepare(settings, error)) << error;
-        CollectingSink sink;
+        test::CollectingWriter sink;
         ASSERT_EQ(session.ScanPage(sink, nullptr, [] { return false; }, error), PageOutcome::Complete) << error;
         ASSERT_EQ(sink.format_.width, width);
         ASSERT_EQ(sink.rows_.size(), height);

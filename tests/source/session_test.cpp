@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "collecting_writer.h"
 #include "driver_library.h"
 #include "scan_mode_name.h"
 #include "scanner_session.h"
@@ -11,27 +12,7 @@
 namespace tarnwick::source {
 namespace {
 
-// Keeps the rows of the last page.
-class CollectingWriter final : public PageSink {
-public:
-    bool Begin(const ImageFormat& format) override {
-        format_ = format;
-        rows_.clear();
-        return true;
-    }
-    bool WriteRow(const std::uint8_t* row) override {
-        rows_.emplace_back(row, row + RowBytes(format_));
-        return true;
-    }
-    bool Finish() override {
-        finished_ = true;
-        return true;
-    }
-
-    ImageFormat format_;
-    std::vector<std::vector<std::uint8_t>> rows_;
-    bool finished_ = false;
-};
+using test::CollectingWriter;
 
 class CancelledPage : public ::testing::TestWithParam<const char*> {
 protected:
