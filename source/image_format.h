@@ -22,9 +22,10 @@ unsigned BitsPerSample(PixelKind kind);
 // Bytes of one row's pixels (without the driver's padding to four bytes).
 std::size_t RowBytes(const ImageFormat& format);
 
-// Copies the pixels of `format` (a row of format.width pixels, RowBytes(format) bytes into `out`)
-// from pixel `first` of `row`, a row of `rowBytes` bytes. Bits after the last bi-level pixel are 0.
-void CopyPixelsFrom(const std::uint8_t* row, std::size_t rowBytes, std::uint32_t first, const ImageFormat& format,
-                    std::uint8_t* out);
+// Fills `out`, a row of `format` (format.width pixels, RowBytes(format) bytes): `count` pixels
+// (1 to format.width) from pixel `first` of `row`, a row of `rowBytes` bytes, then copies of the
+// last of them up to the width. Bits after the last bi-level pixel are 0.
+void CopyPixelsFrom(const std::uint8_t* row, std::size_t rowBytes, std::uint32_t first, std::uint32_t count,
+                    const ImageFormat& format, std::uint8_t* out);
 
 }  // namespace tarnwick::source

@@ -20,18 +20,23 @@ bool PageReader::Begin(PMProgressCallback progress, std::string& error) {
         error = "the scanner refused the page settings: " + failureReason_();
         return false;
     }
-    const bool narrow = request_.droppedPixels != 0;
-    format_ = {narrow ? request_.askedWidth : info_.pixelsPerLine, info_.imageLines, request_.kind, request_.dpi};
+    const LineFit& fit = request_.fit;
+    const bool fitted = fit.droppedPixels != 0 || fit.repeatedPixels != 0;
+    pageRows_ = info_.imageLines;
+    const std::uint32_t rows = pageRows_ > request_.droppedRows ? pageRows_ - request_.droppedRows : 0;
+    format_ = {fitted ? request_.askedWidth : info_.pixelsPerLine, rows, request_.kind, request_.dpi};
     bytesPerLine_ = info_.bytesPerLine;
-    const bool narrowFits = !narrow || info_.pixelsPerLine >= request_.droppedPixels + request_.askedWidth;
-    if (bytesPerLine_ < RowBytes(format_) || format_.height == 0 || !narrowFits) {
+    // The driver's row must hold the pixels the line is made of.
+    const std::uint32_t rowPixels = fitted ? fit.droppedPixels + ScannedPixels() : format_.width;
+    const bool rowHolds = info_.pixelsPerLine >= rowPixels && bytesPerLine_ >= RowBytes({rowPixels, 1, request_.kind, 0});
+    if (!rowHolds || format_.height == 0 || (fitted && fit.repeatedPixels >= request_.askedWidth)) {
         error = "the driver announced a page it cannot deliver (" + std::to_string(bytesPerLine_) +
                 " bytes per line, " + std::to_string(format_.height) + " lines)";
         return false;
     }
     linesPerCall_ = std::clamp<std::size_t>(kTransferBytes / bytesPerLine_, 1, 0xFFFF);
     buffer_.resize(linesPerCall_ * bytesPerLine_);
-    narrowRow_.resize(narrow ? RowBytes(format_) : 0);
+    fittedRow_.resize(fitted ? RowBytes(format_) : 0);
     info_.status = TARNWICK_ACQUIRE_LARGE_BUFFER;  // the driver's standard 65280-byte buffer
     return true;
 }
@@ -40,12 +45,12 @@ PageReader::Result PageReader::Fetch(std::string& error) {
     started_ = true;
     api_.acquireImage(buffer_.data(), static_cast<std::uint32_t>(buffer_.size()), &info_);
     if (info_.status != TARNWICK_ACQUIRE_OK) {
-        error = "the scan failed after " + std::to_string(rowsFetched_) + " of " + std::to_string(format_.height) +
+        error = "the scan failed after " + std::to_string(rowsFetched_) + " of " + std::to_string(pageRows_) +
                 " lines: " + failureReason_();
         return Result::Failed;
     }
     rowsInBuffer_ = std::min({info_.linesDelivered, static_cast<std::uint32_t>(linesPerCall_),
-                              format_.height - rowsFetched_});
+                              pageRows_ - rowsFetched_});
     nextInBuffer_ = 0;
     rowsFetched_ += rowsInBuffer_;
     driverDone_ = info_.pageComplete != 0;
@@ -57,15 +62,26 @@ PageReader::Result PageReader::Fetch(std::string& error) {
 }
 
 PageReader::Result PageReader::NextRow(const std::uint8_t*& row, std::string& error) {
+    Result result = NextDriverRow(row, error);
+    // Rows above the window asked for, where the engine could not start lower.
+    while (result == Result::Row && rowsTaken_ <= request_.droppedRows) result = NextDriverRow(row, error);
+    if (result == Result::Row && !fittedRow_.empty()) {
+        CopyPixelsFrom(row, bytesPerLine_, request_.fit.droppedPixels, ScannedPixels(), format_, fittedRow_.data());
+        row = fittedRow_.data();
+    }
+    return result;
+}
+
+PageReader::Result PageReader::NextDriverRow(const std::uint8_t*& row, std::string& error) {
     if (failed_) {
         error = "the page failed";
         return Result::Failed;
     }
     if (nextInBuffer_ == rowsInBuffer_) {
-        if (rowsFetched_ == format_.height) return Result::End;
+        if (rowsFetched_ == pageRows_) return Result::End;
         if (driverDone_) {
             error = "the driver ended the page after " + std::to_string(rowsFetched_) + " of " +
-                    std::to_string(format_.height) + " lines";
+                    std::to_string(pageRows_) + " lines";
             failed_ = true;
             return Result::Failed;
         }
@@ -73,20 +89,17 @@ PageReader::Result PageReader::NextRow(const std::uint8_t*& row, std::string& er
             failed_ = true;
             return Result::Failed;
         }
-        if (rowsInBuffer_ == 0) return NextRow(row, error);
+        if (rowsInBuffer_ == 0) return NextDriverRow(row, error);
     }
     row = buffer_.data() + std::size_t{nextInBuffer_} * bytesPerLine_;
     ++nextInBuffer_;
-    if (request_.droppedPixels != 0) {
-        CopyPixelsFrom(row, bytesPerLine_, request_.droppedPixels, format_, narrowRow_.data());
-        row = narrowRow_.data();
-    }
+    ++rowsTaken_;
     return Result::Row;
 }
 
 void PageReader::Abort() {
     // Nothing to cancel before the first transfer or once the driver has the whole page.
-    if (started_ && !driverDone_ && !failed_ && rowsFetched_ < format_.height) api_.abortScan();
+    if (started_ && !driverDone_ && !failed_ && rowsFetched_ < pageRows_) api_.abortScan();
 }
 
 }  // namespace tarnwick::source

@@ -10,6 +10,7 @@
 
 #include "driver_library.h"
 #include "image_format.h"
+#include "scan_window.h"
 #include "tarnwick/record.h"
 #include "tarnwick/tarnwick.h"
 
@@ -19,10 +20,11 @@ namespace tarnwick::source {
 struct PageRequest {
     PixelKind kind = PixelKind::Rgb24;
     std::uint32_t dpi = 0;
-    // A window the engine cannot take as asked is scanned wider: the pixels to drop at the start
-    // of each line (0: none), and the width asked for.
-    std::uint32_t droppedPixels = 0;
+    // A window the engine cannot take as asked is scanned from further left, or shorter at the
+    // area's right edge: what each line needs (nothing: none of this), and the width asked for.
+    LineFit fit;
     std::uint32_t askedWidth = 0;
+    std::uint32_t droppedRows = 0;  // rows above the window, at the start of the page
 };
 
 class PageReader {
@@ -46,6 +48,10 @@ public:
 
 private:
     Result Fetch(std::string& error);
+    // The next row as the driver delivered it, the rows above the window included.
+    Result NextDriverRow(const std::uint8_t*& row, std::string& error);
+    // Pixels of the window asked for that the scanner sends.
+    std::uint32_t ScannedPixels() const { return request_.askedWidth - request_.fit.repeatedPixels; }
 
     const DriverApi& api_;
     PageRequest request_;
@@ -55,8 +61,10 @@ private:
     std::size_t bytesPerLine_ = 0;
     std::size_t linesPerCall_ = 0;
     std::vector<std::uint8_t> buffer_;
-    std::vector<std::uint8_t> narrowRow_;  // a row without its dropped pixels
+    std::vector<std::uint8_t> fittedRow_;  // a row as asked for, when the window was placed otherwise
+    std::uint32_t pageRows_ = 0;       // rows the driver delivers, the dropped ones included
     std::uint32_t rowsFetched_ = 0;    // rows of the page the driver has delivered
+    std::uint32_t rowsTaken_ = 0;      // of those, the rows taken out of the buffer
     std::uint32_t rowsInBuffer_ = 0;   // of those, the rows of the last transfer
     std::uint32_t nextInBuffer_ = 0;   // the next of them to hand out
     bool started_ = false;             // a transfer was asked for: the scanner is scanning

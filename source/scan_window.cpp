@@ -23,12 +23,24 @@ std::uint32_t AreaPixels(std::uint32_t areaHundredths, std::uint16_t dpi) {
     return static_cast<std::uint32_t>(std::uint64_t{areaHundredths} * dpi / 100);
 }
 
-// A pixel start in hundredths of an inch. The FS engine turns it back into pixels at the scan
-// resolution, truncating: an origin rounded up would start below the pixel start, and a window
-// that ends at the area's edge would reach past it (the scanner refuses such a window).
-std::uint32_t Hundredths(std::uint32_t pixels, std::uint16_t dpi) {
-    return static_cast<std::uint32_t>(std::uint64_t{pixels} * 100 / dpi);
+// The pixel the FS engine starts at for an origin in hundredths of an inch: the nearest one.
+std::uint32_t EngineOrigin(std::uint32_t hundredths, std::uint16_t dpi) {
+    return static_cast<std::uint32_t>((std::uint64_t{hundredths} * dpi + 50) / 100);
 }
+
+// The largest origin in hundredths that the FS engine starts at `pixels` or before: at `pixels`
+// itself up to 100 dpi; above, where no hundredth lands on it, at the nearest pixel before. Never
+// after it: a window that ends at the area's edge would reach past it (the scanner refuses that).
+std::uint32_t Hundredths(std::uint32_t pixels, std::uint16_t dpi) {
+    return static_cast<std::uint32_t>((std::uint64_t{pixels} * 100 + 49) / dpi);
+}
+
+// The pixel (or row) the engine starts at when given `pixel` (or its hundredths).
+std::uint32_t EngineStart(std::uint32_t pixel, std::uint16_t dpi, WindowRule rule) {
+    return rule.originInHundredths ? EngineOrigin(Hundredths(pixel, dpi), dpi) : pixel;
+}
+
+std::uint32_t RoundUp(std::uint32_t value, std::uint32_t step) { return (value + step - 1) / step * step; }
 
 std::string Millimetres(double value) {
     char text[32];
@@ -80,23 +92,43 @@ bool ComputeScanWindow(const AreaRequest& request, AreaSize area, std::uint16_t 
     return true;
 }
 
-EdgeRule EscEdgeRule() { return EdgeRule{kEscWindowStep, false}; }
+WindowRule EscWindowRule() { return WindowRule{kEscWindowStep, false}; }
 
-EdgeRule FsEdgeRule(bool bilevelOrDeepSamples) {
-    return EdgeRule{bilevelOrDeepSamples ? kFsPackedWindowStep : kFsByteWindowStep, true};
+WindowRule FsWindowRule(bool bilevelOrDeepSamples) {
+    return WindowRule{bilevelOrDeepSamples ? kFsPackedWindowStep : kFsByteWindowStep, true};
 }
 
-std::uint32_t WidenNarrowWindowAtEdge(ScanWindow& window, AreaSize area, std::uint16_t dpi, EdgeRule rule) {
+LineFit PlaceWindowForEngine(ScanWindow& window, AreaSize area, std::uint16_t dpi, WindowRule rule) {
     const std::uint32_t areaPixels = AreaPixels(area.width, dpi);
-    // Where the engine starts the window: the FS engine turns the hundredths back into pixels.
-    const std::uint32_t start = rule.originInHundredths ? AreaPixels(window.left, dpi) : window.leftPixels;
-    if (areaPixels < rule.narrowestPixels || areaPixels - start >= rule.narrowestPixels) return 0;
-    std::uint32_t left = areaPixels - rule.narrowestPixels;
-    window.left = Hundredths(left, dpi);
-    if (rule.originInHundredths) left = AreaPixels(window.left, dpi);
-    const std::uint32_t dropped = start - left;
+    const std::uint32_t end = window.leftPixels + window.widthPixels;
+    auto reachable = [&](std::uint32_t pixel) { return EngineStart(pixel, dpi, rule); };
+    // The engine scans its rounded-up width; where that passes the area's edge it cuts the window
+    // and pads the line with the last pixel (bi-level: byte) it scanned.
+    auto fits = [&](std::uint32_t left) { return left + RoundUp(end - left, rule.widthStep) <= areaPixels; };
+    const std::uint32_t origin = reachable(window.leftPixels);
+    std::uint32_t left = origin;
+    while (left > 0 && !fits(left)) left = reachable(left - 1);
+    std::uint32_t scannedEnd = end;
+    if (!fits(left)) {
+        // Every origin before this one reaches less far.
+        left = origin;
+        const std::uint32_t alignedEnd = left + (areaPixels - left) / rule.widthStep * rule.widthStep;
+        // An area narrower than one step: nothing asked for to repeat, the engine's padding stays.
+        if (alignedEnd > window.leftPixels) scannedEnd = alignedEnd;
+    }
+    const LineFit fit{window.leftPixels - left, end - scannedEnd};
     window.leftPixels = left;
-    window.widthPixels = areaPixels - left;
+    window.widthPixels = scannedEnd - left;
+    window.left = Hundredths(left, dpi);
+    return fit;
+}
+
+std::uint32_t PlaceTopForEngine(ScanWindow& window, std::uint16_t dpi, WindowRule rule) {
+    const std::uint32_t top = EngineStart(window.topPixels, dpi, rule);
+    const std::uint32_t dropped = window.topPixels - top;
+    window.topPixels = top;
+    window.heightPixels += dropped;
+    window.top = Hundredths(top, dpi);
     return dropped;
 }
 

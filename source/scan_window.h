@@ -40,22 +40,40 @@ struct ScanWindow {
 bool ComputeScanWindow(const AreaRequest& request, AreaSize area, std::uint16_t dpi, ScanWindow& window,
                        std::string& error);
 
-// How an engine places a window at the area's right edge: the narrowest window it scans there,
-// and whether it reads the window's origin in pixels (ESC) or in hundredths of an inch (FS).
-struct EdgeRule {
-    std::uint32_t narrowestPixels = 0;
+// How an engine places a window: the step its scanned width is rounded up to, and whether it
+// reads the window's origin in pixels (ESC) or in hundredths of an inch (FS).
+struct WindowRule {
+    std::uint32_t widthStep = 1;
     bool originInHundredths = false;
 };
 
-// The ESC engine widens every window to a multiple of 8 pixels; the FS engine scans multiples of
-// 16 pixels for bi-level and 16-bit samples and of 2 otherwise. Each refuses a window whose origin
-// leaves less room than that before the right edge.
-EdgeRule EscEdgeRule();
-EdgeRule FsEdgeRule(bool bilevelOrDeepSamples);
+// The ESC engine scans multiples of 8 pixels; the FS engine multiples of 16 pixels for bi-level
+// and 16-bit samples and of 2 otherwise. Where the rounded-up width would pass the area's right
+// edge, each cuts the window there and pads the line with the last pixel (bi-level: the last
+// byte) it scanned.
+WindowRule EscWindowRule();
+WindowRule FsWindowRule(bool bilevelOrDeepSamples);
 
-// A window that starts too close to the area's right edge for the engine is moved to start far
-// enough from the edge and reaches to it; the result is how many pixels to drop at the start of
-// each line to give the window asked for (0 when the window is left as it was).
-std::uint32_t WidenNarrowWindowAtEdge(ScanWindow& window, AreaSize area, std::uint16_t dpi, EdgeRule rule);
+// What the caller does to every delivered line to give the window asked for: the pixels to drop
+// at its start, and the pixels at its end that no placement lets the engine scan, given as copies
+// of the last one scanned (what the engines themselves put there in every mode but bi-level).
+struct LineFit {
+    std::uint32_t droppedPixels = 0;
+    std::uint32_t repeatedPixels = 0;
+};
+
+// Places the window (not mirrored) so that the engine scans every pixel asked for: from an origin
+// at or before the one asked for where the engine cannot start there (origins in hundredths above
+// 100 dpi), and far enough from the area's right edge for the rounded-up width to fit. A window
+// from near the area's origin to its right edge fits nowhere when the area's width is not a
+// multiple of the step: the engine then scans the aligned part from the origin asked for, and the
+// rest (fewer pixels than the step) is repeated.
+LineFit PlaceWindowForEngine(ScanWindow& window, AreaSize area, std::uint16_t dpi, WindowRule rule);
+
+// Starts the window (mirrored or not) on a row the engine can start on: the FS engine rounds its
+// origin in hundredths to the nearest row, which above 100 dpi may lie before the row asked for.
+// The window then reaches to the same bottom row; the result is how many rows to drop at the
+// start of the page (0 when the window is left as it was).
+std::uint32_t PlaceTopForEngine(ScanWindow& window, std::uint16_t dpi, WindowRule rule);
 
 }  // namespace tarnwick::source

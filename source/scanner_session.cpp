@@ -89,12 +89,13 @@ bool ScannerSession::Prepare(const ScanSettings& settings, std::string& error) {
     }
     kind_ = PixelKindFor(settings.mode);
     askedWidth_ = window.widthPixels;
-    droppedPixels_ = 0;
+    lineFit_ = {};
+    const bool packedOrDeep = kind_ == PixelKind::Bilevel || BitsPerSample(kind_) == 16;
+    const WindowRule rule = record_.engineKind == TARNWICK_ENGINE_ESC ? EscWindowRule() : FsWindowRule(packedOrDeep);
+    droppedRows_ = PlaceTopForEngine(window, settings.resolution, rule);
     // A mirrored window is placed from its right edge, which the engines handle themselves.
     if (!settings.mirror) {
-        const bool packedOrDeep = kind_ == PixelKind::Bilevel || BitsPerSample(kind_) == 16;
-        const EdgeRule rule = record_.engineKind == TARNWICK_ENGINE_ESC ? EscEdgeRule() : FsEdgeRule(packedOrDeep);
-        droppedPixels_ = WidenNarrowWindowAtEdge(window, SourceArea(record_, settings.source), settings.resolution, rule);
+        lineFit_ = PlaceWindowForEngine(window, SourceArea(record_, settings.source), settings.resolution, rule);
     }
     ApplyScanSettings(settings, window, record_);
     optionUnitSelected_ = settings.source != ScanSource::Flatbed;

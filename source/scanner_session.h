@@ -59,7 +59,7 @@ public:
 
     // A page with the prepared settings, pulled row by row (what ScanPage does for a sink).
     PageReader Reader() const {
-        return PageReader(api_, {kind_, record_.resolution, droppedPixels_, askedWidth_},
+        return PageReader(api_, {kind_, record_.resolution, lineFit_, askedWidth_, droppedRows_},
                           [this] { return FailureReason(); });
     }
 
@@ -77,10 +77,11 @@ private:
     ScannerRecord record_{};
     PixelKind kind_ = PixelKind::Rgb24;
     bool optionUnitSelected_ = false;
-    // A window the engine cannot take as asked is scanned wider: the pixels to drop at the start
-    // of each line, and the width asked for.
-    std::uint32_t droppedPixels_ = 0;
+    // A window the engine cannot take as asked is scanned otherwise: what each line needs, the
+    // width asked for, and the rows to drop at the start of the page.
+    LineFit lineFit_;
     std::uint32_t askedWidth_ = 0;
+    std::uint32_t droppedRows_ = 0;
 };
 
 }  // namespace tarnwick::source

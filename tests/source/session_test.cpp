@@ -4,33 +4,15 @@
 
 #include <vector>
 
+#include "collecting_writer.h"
 #include "driver_library.h"
+#include "scan_mode_name.h"
 #include "scanner_session.h"
 
 namespace tarnwick::source {
 namespace {
 
-// Keeps the rows of the last page.
-class CollectingWriter final : public PageSink {
-public:
-    bool Begin(const ImageFormat& format) override {
-        format_ = format;
-        rows_.clear();
-        return true;
-    }
-    bool WriteRow(const std::uint8_t* row) override {
-        rows_.emplace_back(row, row + RowBytes(format_));
-        return true;
-    }
-    bool Finish() override {
-        finished_ = true;
-        return true;
-    }
-
-    ImageFormat format_;
-    std::vector<std::vector<std::uint8_t>> rows_;
-    bool finished_ = false;
-};
+using test::CollectingWriter;
 
 class CancelledPage : public ::testing::TestWithParam<const char*> {
 protected:
@@ -86,17 +68,6 @@ struct NarrowCase {
     ScanMode mode;
 };
 
-const char* ModeName(ScanMode mode) {
-    switch (mode) {
-        case ScanMode::Lineart: return "Lineart";
-        case ScanMode::Gray: return "Gray";
-        case ScanMode::Gray16: return "Gray16";
-        case ScanMode::Color48: return "Color48";
-        case ScanMode::Color: break;
-    }
-    return "Color";
-}
-
 class NarrowWindow : public ::testing::TestWithParam<NarrowCase> {};
 
 // A window starting 7 pixels before the right edge (-l 214 mm at 100 dpi) holds the same pixels
@@ -143,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Table, NarrowWindow,
                                            NarrowCase{"fs-b8", ScanMode::Gray16},
                                            NarrowCase{"fs-b8", ScanMode::Color48}),
                          [](const auto& info) {
-                             return std::string(info.param.engine[0] == 'e' ? "Esc" : "Fs") + ModeName(info.param.mode);
+                             return std::string(info.param.engine[0] == 'e' ? "Esc" : "Fs") + test::ScanModeName(info.param.mode);
                          });
 
 // A level-1 scanner has no command that reports an option unit, so the record keeps what the
