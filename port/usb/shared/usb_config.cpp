@@ -66,9 +66,15 @@ std::optional<UsbModel> ParseModelLine(const std::vector<std::string_view>& word
     return model;
 }
 
+// A model named again is listed once; a second line that names another interface is a mistake.
 bool AddModel(const UsbModel& model, UsbConfig& config) {
-    config.models.push_back(model);
-    return true;
+    const auto same = std::find_if(config.models.begin(), config.models.end(),
+                                   [&](const UsbModel& known) { return known.id == model.id; });
+    if (same == config.models.end()) {
+        config.models.push_back(model);
+        return true;
+    }
+    return *same == model;
 }
 
 }  // namespace
@@ -101,6 +107,8 @@ bool ParseDeviceSelector(std::string_view text, UsbConfig& config) {
 }
 
 void ParseConfigText(std::string_view text, const std::string& fileName, UsbConfig& config) {
+    // Editors on Windows start UTF-8 files with a byte-order mark.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     std::size_t lineNumber = 0;
     std::size_t pos = 0;
     while (pos <= text.size()) {
@@ -131,9 +139,11 @@ UsbConfig LoadConfig(const std::vector<std::string>& files) {
     UsbConfig config;
     bool chosen = false;
     if (const char* selector = Environment("TESSPORT_USB")) {
-        config.source = "TESSPORT_USB";
-        chosen = true;
-        if (!ParseDeviceSelector(selector, config)) {
+        chosen = ParseDeviceSelector(selector, config);
+        if (chosen) {
+            config.source = "TESSPORT_USB";
+        } else {
+            // A typing mistake in the variable leaves the configured scanners usable.
             config.problems.push_back(std::string("TESSPORT_USB: ignored: ") + selector +
                                       " (expected VVVV:PPPP or VVVV:PPPP@BUS:ADDRESS)");
         }
