@@ -1,7 +1,6 @@
 #include "usb_port.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "usb_messages.h"
 
@@ -49,11 +48,6 @@ std::vector<InterfaceSetting> SettingsOf(const libusb_config_descriptor& config)
         }
     }
     return settings;
-}
-
-const char* Environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? value : nullptr;
 }
 
 }  // namespace

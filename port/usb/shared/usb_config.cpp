@@ -48,11 +48,6 @@ std::string_view Trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
-const char* Environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? value : nullptr;
-}
-
 // "usb 0xVVVV 0xPPPP" or "usb 0xVVVV 0xPPPP interface N".
 std::optional<UsbModel> ParseModelLine(const std::vector<std::string_view>& words) {
     if (words.size() != 3 && !(words.size() == 5 && words[3] == "interface")) return std::nullopt;
@@ -78,6 +73,11 @@ bool AddModel(const UsbModel& model, UsbConfig& config) {
 }
 
 }  // namespace
+
+const char* Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : nullptr;
+}
 
 std::optional<std::uint32_t> ParseTimeout(std::string_view text) {
     return ParseNumber<std::uint32_t>(text, 10, 1, kMaxTimeoutSeconds);

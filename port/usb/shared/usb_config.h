@@ -53,6 +53,9 @@ std::optional<std::uint32_t> ParseTimeout(std::string_view text);
 // TESSPORT_USB_TIMEOUT overrides the timeout.
 UsbConfig LoadConfig(const std::vector<std::string>& files);
 
+// The value of an environment variable that is set and not empty, else null.
+const char* Environment(const char* name);
+
 // The interface usb.conf names for this model, if any.
 std::optional<std::uint8_t> ConfiguredInterface(const UsbConfig& config, const UsbId& id);
 
