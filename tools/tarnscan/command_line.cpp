@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver_library.h"
+#include "profile.h"
 #include "simulator_profiles.h"
 #include "usb_scanners.h"
 
@@ -122,10 +123,11 @@ constexpr std::array<std::pair<std::string_view, ScanSource>, 3> kSources{{
     {"Transparency", ScanSource::Transparency},
 }};
 
-constexpr std::array<std::pair<std::string_view, ImageFileFormat>, 3> kFormats{{
+constexpr std::array<std::pair<std::string_view, ImageFileFormat>, 4> kFormats{{
     {"pnm", ImageFileFormat::Pnm},
     {"png", ImageFileFormat::Png},
     {"tiff", ImageFileFormat::Tiff},
+    {"jpeg", ImageFileFormat::Jpeg},
 }};
 
 // The gamma values the scanners have curves for; any other value would silently become 2.2.
@@ -169,7 +171,9 @@ bool SetFocus(CommandLine& o, std::string_view v, std::string& error) {
     FocusRequest focus;
     if (EqualsIgnoringCase(v, "auto")) {
         focus.automatic = true;
-    } else if (!ParseIntegerIn<std::int32_t>(v, -64, 191, "--focus (auto or a position)", focus.position, error)) {
+    } else if (!ParseIntegerIn<std::int32_t>(v, tarnwick::source::kLowestFocusPosition,
+                                                   tarnwick::source::kHighestFocusPosition,
+                                                   "--focus (auto or a position)", focus.position, error)) {
         return false;
     }
     o.focus = focus;
@@ -181,9 +185,26 @@ bool SetBatchNumber(std::string_view v, std::string_view what, std::uint32_t low
     return ParseIntegerIn<std::uint32_t>(v, low, 1000000, what, target, error);
 }
 
-const std::array<OptionEntry, 33> kOptions{{
+const std::array<OptionEntry, 37> kOptions{{
     {'h', "help", ArgumentKind::None, [](CommandLine& o, std::string_view, std::string&) { return o.help = true; }},
-    {0, "version", ArgumentKind::None, [](CommandLine& o, std::string_view, std::string&) { return o.version = true; }},
+    {'V', "version", ArgumentKind::None, [](CommandLine& o, std::string_view, std::string&) { return o.version = true; }},
+    {'v', "verbose", ArgumentKind::None, [](CommandLine& o, std::string_view, std::string&) { return o.verbose = true; }},
+    {'f', "formatted-device-list", ArgumentKind::Required,
+     [](CommandLine& o, std::string_view v, std::string&) {
+         o.listDevices = true;
+         o.deviceListFormat = std::string(v);
+         return true;
+     }},
+    {'B', "buffer-size", ArgumentKind::Optional,
+     [](CommandLine&, std::string_view v, std::string& e) {
+         // Taken for the scripts of other scanning programs; the page reader sizes its own buffer.
+         std::uint32_t kilobytes = 0;
+         if (v.empty() || ParseInteger(v, kilobytes)) return true;
+         e = "--buffer-size takes a whole number of kilobytes, not '" + std::string(v) + "'";
+         return false;
+     }},
+    {0, "batch-print", ArgumentKind::None,
+     [](CommandLine& o, std::string_view, std::string&) { return o.batchPrint = true; }},
     {'L', "list-devices", ArgumentKind::None,
      [](CommandLine& o, std::string_view, std::string&) { return o.listDevices = true; }},
     {0, "info", ArgumentKind::None, [](CommandLine& o, std::string_view, std::string&) { return o.info = true; }},
@@ -228,6 +249,11 @@ const std::array<OptionEntry, 33> kOptions{{
              e = "unknown simulator profile '" + std::string(v.substr(0, v.find(','))) +
                  "' (tarnscan -L lists them; a port library is given by its path, a USB scanner as usb or "
                  "usb:VVVV:PPPP)";
+         } else if (tarnwick::source::NamesSimulatorProfile(v)) {
+             // A mistyped simulator option would otherwise only show as a scanner that does not answer.
+             tessport_sim::DeviceProfile profile;
+             std::string why;
+             if (!tessport_sim::ParseProfile(v, profile, why)) e = "simulator device '" + std::string(v) + "': " + why;
          }
          return e.empty();
      }},
@@ -413,10 +439,23 @@ bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
 std::optional<ImageFileFormat> FormatOfName(const std::string& name) {
     if (EndsWithIgnoringCase(name, ".png")) return ImageFileFormat::Png;
     if (EndsWithIgnoringCase(name, ".tif") || EndsWithIgnoringCase(name, ".tiff")) return ImageFileFormat::Tiff;
+    if (EndsWithIgnoringCase(name, ".jpg") || EndsWithIgnoringCase(name, ".jpeg")) return ImageFileFormat::Jpeg;
     for (std::string_view extension : {".pnm", ".pbm", ".pgm", ".ppm"}) {
         if (EndsWithIgnoringCase(name, extension)) return ImageFileFormat::Pnm;
     }
     return std::nullopt;
+}
+
+// The PNM kind a mode's pages are written as: bitmap (P4), greymap (P5) or pixmap (P6).
+std::string_view PnmExtensionFor(ScanMode mode) {
+    switch (mode) {
+        case ScanMode::Lineart: return ".pbm";
+        case ScanMode::Gray:
+        case ScanMode::Gray16: return ".pgm";
+        case ScanMode::Color:
+        case ScanMode::Color48: break;
+    }
+    return ".ppm";
 }
 
 }  // namespace
@@ -443,13 +482,13 @@ ParseResult ParseCommandLine(const std::vector<std::string_view>& arguments) {
         if (consumedNext) ++i;
     }
     CommandLine& o = result.options;
-    const bool batchNumbering = o.batchStart != 1 || o.batchIncrement != 1 || o.batchPrompt;
+    const bool batchNumbering = o.batchStart != 1 || o.batchIncrement != 1 || o.batchPrompt || o.batchPrint;
     if (o.batch && !o.outputFile.empty()) {
         result.error = "--batch names its files by the pattern: use --batch=PATTERN instead of --output-file";
     } else if (o.batchCount && !o.batch) {
         result.error = "--batch-count needs --batch";
     } else if (batchNumbering && !o.batch) {
-        result.error = "--batch-start, --batch-increment, --batch-double and --batch-prompt need --batch";
+        result.error = "--batch-start, --batch-increment, --batch-double, --batch-prompt and --batch-print need --batch";
     } else if (o.depth) {
         // Read against --mode wherever the two stand.
         ApplyDepth(*o.depth, o.settings.mode, result.error);
@@ -469,6 +508,23 @@ std::vector<std::string> CommandLineWarnings(const CommandLine& options) {
                            FormatExtension(*named));
     }
     const ScanMode mode = options.settings.mode;
+    const std::size_t dot = name.rfind('.');
+    const bool hasExtension = dot != std::string::npos && name.find_first_of("/\\", dot) == std::string::npos;
+    if (!options.format && !named && hasExtension) {
+        warnings.push_back(name + ": the extension " + name.substr(dot) +
+                           " names no format tarnscan writes; it gets PNM data (--format chooses another)");
+    }
+    if (ResolveFormat(options) == ImageFileFormat::Pnm && hasExtension) {
+        const std::string_view fitting = PnmExtensionFor(mode);
+        const std::string_view given = std::string_view(name).substr(dot);
+        const bool namesKind = EqualsIgnoringCase(given, ".pbm") || EqualsIgnoringCase(given, ".pgm") ||
+                               EqualsIgnoringCase(given, ".ppm");
+        if (namesKind && !EqualsIgnoringCase(given, fitting)) {
+            warnings.push_back(name + ": a " + std::string(ModeName(mode)) + " scan is written as " +
+                               std::string(fitting.substr(1)) + " data, which the extension " + std::string(given) +
+                               " does not say");
+        }
+    }
     if (options.gammaGiven && (mode == ScanMode::Gray16 || mode == ScanMode::Color48)) {
         warnings.push_back("--gamma has no effect in 16-bit modes: the samples come as the scanner measures them");
     }
@@ -476,6 +532,20 @@ std::vector<std::string> CommandLineWarnings(const CommandLine& options) {
         warnings.push_back("--threshold has an effect in Lineart mode only");
     }
     return warnings;
+}
+
+std::string_view ModeName(ScanMode mode) {
+    for (const auto& [name, value] : kModes) {
+        if (value == mode) return name;
+    }
+    return "Color";
+}
+
+std::string_view SourceName(ScanSource source) {
+    for (const auto& [name, value] : kSources) {
+        if (value == source) return name;
+    }
+    return "Flatbed";
 }
 
 ImageFileFormat ResolveFormat(const CommandLine& options) {
@@ -487,6 +557,7 @@ const char* FormatExtension(ImageFileFormat format) {
     switch (format) {
         case ImageFileFormat::Png: return "png";
         case ImageFileFormat::Tiff: return "tiff";
+        case ImageFileFormat::Jpeg: return "jpg";
         case ImageFileFormat::Pnm: break;
     }
     return "pnm";

@@ -37,5 +37,6 @@ std::unique_ptr<ImageWriter> CreateImageWriter(ImageFileFormat format, std::FILE
 std::unique_ptr<ImageWriter> MakePnmWriter(std::FILE* file);
 std::unique_ptr<ImageWriter> MakePngWriter(std::FILE* file);
 std::unique_ptr<ImageWriter> MakeTiffWriter(std::FILE* file);
+std::unique_ptr<ImageWriter> MakeJpegWriter(std::FILE* file);
 
 }  // namespace tarnscan

@@ -32,6 +32,8 @@ int Fail(int exitCode, const std::string& message) {
     return exitCode;
 }
 
+void Warn(const std::string& message) { std::fprintf(stderr, "tarnscan: warning: %s\n", message.c_str()); }
+
 // What can be refused before the scanner is touched.
 bool CheckOutput(const CommandLine& options, std::string& error) {
     const ImageFileFormat format = ResolveFormat(options);
@@ -73,9 +75,7 @@ int Run(const CommandLine& options) {
     if (options.WantsScan()) {
         std::string error;
         if (!CheckOutput(options, error)) return Fail(kExitUsage, error);
-        for (const std::string& warning : CommandLineWarnings(options)) {
-            std::fprintf(stderr, "tarnscan: warning: %s\n", warning.c_str());
-        }
+        for (const std::string& warning : CommandLineWarnings(options)) Warn(warning);
     }
     std::string error;
     std::unique_ptr<ScannerStack> stack = ScannerStack::Load(options.device, options.driverPath, error);
@@ -91,13 +91,17 @@ int Run(const CommandLine& options) {
     }
     if (options.info) PrintScannerInfo(session.Record(), stdout);
     // --help with a device shows that device's options too.
-    if (options.allOptions || options.help) PrintDeviceOptions(session.Record(), session.HasFocusControl(), stdout);
+    if (options.allOptions || options.help) {
+        PrintDeviceOptions(session.Record(), {session.HasFocusControl(), session.CanMirror()}, options, stdout);
+    }
     if (options.paperSize) PrintPaperSize(session, options.settings.source);
     if (!options.WantsScan()) return kExitSuccess;
 
     if (!session.Prepare(options.settings, error)) return Fail(kExitScanFailed, error);
+    for (const std::string& adjustment : session.Adjustments()) Warn(adjustment);
+    if (options.verbose) PrintScanPlan(session.Record(), options, stderr);
+    if (options.focus && !session.HasFocusControl()) return Fail(kExitScanFailed, "this scanner has no focus control");
     if (options.dontScan) {
-        if (options.focus && !session.HasFocusControl()) return Fail(kExitScanFailed, "this scanner has no focus control");
         if (!CheckDestination(options, error)) return Fail(kExitOutputFailed, error);
         std::fprintf(stderr, "tarnscan: the scanner takes these settings; nothing scanned (--dont-scan)\n");
         return kExitSuccess;
@@ -135,7 +139,11 @@ int main(int argc, char** argv) {
         return tarnscan::kExitSuccess;
     }
     if (options.listDevices && !options.help) {
-        tarnscan::PrintDevices(stdout);
+        if (options.deviceListFormat.empty()) {
+            tarnscan::PrintDevices(stdout);
+        } else {
+            tarnscan::PrintDevicesFormatted(options.deviceListFormat, stdout);
+        }
         return tarnscan::kExitSuccess;
     }
     tarnscan::InstallInterruptHandler();

@@ -21,6 +21,8 @@ public:
 
     std::FILE* Stream() const { return stream_; }
     const std::string& Name() const { return name_; }
+    // Written where it is (a device, a FIFO, standard output): what was written has reached it.
+    bool InPlace() const { return temporary_.empty(); }
     // Writes the data out and puts the page in its place; false when that failed.
     bool Keep(std::string& error);
 

@@ -59,7 +59,11 @@ private:
             session_.ScanPage(*writer, showProgress_ ? &ProgressBar::Callback : nullptr, InterruptRequested, error);
         if (showProgress_) progress_.Finish();
         if (outcome == PageOutcome::Complete && !output->Keep(error)) outcome = PageOutcome::WriteFailed;
-        if (outcome == PageOutcome::Cancelled) error = "cancelled; the page in progress was not kept";
+        if (outcome == PageOutcome::Cancelled) {
+            error = output->InPlace() ? "cancelled; the part of the page already written to " + output->Name() +
+                                            " is incomplete"
+                                      : "cancelled; the page in progress was not kept";
+        }
         return outcome;
     }
 
@@ -80,6 +84,25 @@ private:
         return std::fgets(line, sizeof line, stdin) != nullptr;
     }
 
+    // --batch-prompt with the feeder: false when the user ends the batch instead of loading a stack.
+    bool WaitForStack() {
+        std::fprintf(messages_, "tarnscan: load the document feeder and press Enter (Ctrl+D ends the batch)\n");
+        char line[256];
+        return std::fgets(line, sizeof line, stdin) != nullptr;
+    }
+
+    // The next sheet from the feeder. With --batch-prompt the user loads each stack when asked,
+    // and an empty feeder asks for the next stack until the user ends the batch.
+    bool FeedSheet(bool firstSheet) {
+        if (!options_.batchPrompt) return session_.Feed();
+        if (!firstSheet && session_.Feed()) return true;
+        while (WaitForStack()) {
+            if (session_.Feed()) return true;
+            std::fprintf(messages_, "tarnscan: the document feeder is empty\n");
+        }
+        return false;
+    }
+
     int RunBatch() {
         // The pattern was checked before the scanner was touched (tarnscan's CheckOutput).
         const std::string pattern = BatchPattern(options_.batchPattern, FormatExtension(format_));
@@ -98,18 +121,22 @@ private:
                 exitCode = Report(kExitCancelled, "cancelled");
                 break;
             }
-            if (fromFeeder && !session_.Feed()) {
+            if (fromFeeder && !FeedSheet(page == 1)) {
                 if (written == 0) exitCode = Report(kExitFeederEmpty, "the document feeder is empty");
                 break;
             }
             const std::string name = BatchFileName(pattern, number);
-            PageOutcome outcome = ScanInto(name, "Page " + std::to_string(page), error);
+            PageOutcome outcome = ScanInto(name, "Page " + std::to_string(number), error);
             if (fromFeeder) session_.Eject();
             if (outcome != PageOutcome::Complete) {
                 exitCode = Report(ExitCodeFor(outcome), name + ": " + error);
                 break;
             }
             ++written;
+            if (options_.batchPrint) {
+                std::printf("%s\n", name.c_str());
+                std::fflush(stdout);
+            }
         }
         std::fprintf(messages_, "tarnscan: %u page%s written\n", written, written == 1 ? "" : "s");
         return exitCode;

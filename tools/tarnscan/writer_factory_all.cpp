@@ -1,4 +1,4 @@
-// Builds with libpng and libtiff: every format.
+// Builds with libpng, libtiff and libjpeg: every format.
 #include "image_writer.h"
 
 namespace tarnscan {
@@ -9,6 +9,7 @@ std::unique_ptr<ImageWriter> CreateImageWriter(ImageFileFormat format, std::FILE
     switch (format) {
         case ImageFileFormat::Png: return MakePngWriter(file);
         case ImageFileFormat::Tiff: return MakeTiffWriter(file);
+        case ImageFileFormat::Jpeg: return MakeJpegWriter(file);
         case ImageFileFormat::Pnm: break;
     }
     return MakePnmWriter(file);

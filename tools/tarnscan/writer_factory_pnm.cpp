@@ -1,4 +1,4 @@
-// Builds without libpng and libtiff (win32): PNM only.
+// Builds without libpng, libtiff and libjpeg (win32): PNM only.
 #include "image_writer.h"
 
 namespace tarnscan {
