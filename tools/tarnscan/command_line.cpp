@@ -565,16 +565,19 @@ const char* FormatExtension(ImageFileFormat format) {
 
 const char* UsageText() {
     return R"(Usage: tarnscan [OPTION]...
-Scans one page (or a feeder batch) and writes it as a PNM, PNG or TIFF image.
+Scans one page (or a feeder batch) and writes it as a PNM, PNG, TIFF or JPEG image.
 
 Device:
   -d, --device=DEVICE        simulator profile (e.g. esc-b8,adf,sheets=3) or the path of a
                              port library (libtessport.so) to scan through
       --driver=PATH          the driver library to load (default: the one built with tarnscan)
   -L, --list-devices         list the simulator profiles and exit
+  -f, --formatted-device-list=FORMAT
+                             list them by FORMAT: %d device, %v vendor, %m model,
+                             %t type, %i index, %n newline
       --info                 show the scanner's identity, levels, resolutions and areas
-  -A, --all-options          show the scanner's modes, resolutions, sources with their areas,
-                             option unit and focus control (also with --help and -d)
+  -A, --all-options          show every setting's range on this scanner and, in [brackets],
+                             the value this command line sets (also with --help and -d)
       --paper-size           show the paper size the scanner detected for --source
   -n, --dont-scan            set up and check everything, scan nothing
 
@@ -593,9 +596,11 @@ Scan settings:
       --threshold=N          Lineart threshold 0..255 (default: the scanner's)
       --mirror               mirror the page left to right
       --focus=auto|N         automatic focus (takes about 20 seconds) or position N
+                             (-64..190)
 
 Output:
-      --format=FORMAT        pnm|png|tiff (default: from the output file's extension, else pnm)
+      --format=FORMAT        pnm|png|tiff|jpeg (default: from the output file's extension,
+                             else pnm)
   -o, --output-file=FILE     write the image to FILE (default, or -: standard output)
   -p, --progress             show a progress bar on standard error (the default on a terminal)
   -b, --batch[=PATTERN]      scan until the feeder is empty, one file per page; PATTERN holds
@@ -604,10 +609,14 @@ Output:
       --batch-start=N        number of the first page's file (default 1)
       --batch-increment=N    step between page numbers (default 1)
       --batch-double         step 2, for the fronts or backs of a stack
-      --batch-prompt         on the flatbed: wait for Enter before each page (until end of input)
+      --batch-prompt         wait for Enter before each flatbed page, or before each stack in
+                             the feeder (until end of input)
+      --batch-print          print each written file's name on standard output
 
+  -v, --verbose              say what is scanned with which scanner into what
+  -B, --buffer-size[=KB]     accepted and ignored: tarnscan sizes its own transfers
   -h, --help                 show this help and exit
-      --version              show the version and exit
+  -V, --version              show the version and exit
 
 Long option names and the values of --mode, --source and --format may be abbreviated.
 Ctrl+C cancels the page in progress; pages already written are kept.
