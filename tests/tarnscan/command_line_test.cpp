@@ -105,6 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{"--buffer-size=1024", [](const CommandLine& o) { return o.WantsScan(); }},
         AcceptedCase{"-b --batch-print", [](const CommandLine& o) { return o.batch && o.batchPrint; }},
         AcceptedCase{"--format jpeg", [](const CommandLine& o) { return o.format == ImageFileFormat::Jpeg; }},
+        AcceptedCase{"-b -o book.pdf", [](const CommandLine& o) { return o.batch && o.outputFile == "book.pdf"; }},
+        AcceptedCase{"--pdf-pages j", [](const CommandLine& o) { return o.pdfPages == PdfPages::Jpeg; }},
         AcceptedCase{"-d esc-b8,adf,sheets=2", [](const CommandLine& o) { return o.device == "esc-b8,adf,sheets=2"; }}));
 
 struct RefusedCase {
@@ -142,6 +144,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"-d fs-b8,error-block=x", "simulator device"},
                       RefusedCase{"--buffer-size=big", "--buffer-size takes a whole number"},
                       RefusedCase{"--batch-print", "need --batch"},
+                      RefusedCase{"--batch=p%d.pdf", "a PDF batch is one document: give it with -o FILE"},
+                      RefusedCase{"-b --format pdf", "a PDF batch is one document"},
+                      RefusedCase{"-b -o book.pdf --batch=p%d.pdf", "a PDF batch is one document"},
+                      RefusedCase{"--pdf-pages=zip", "unknown PDF page storage 'zip'"},
                       RefusedCase{"--focus near", "--focus"},
                       RefusedCase{"--batch-count 0", "--batch-count"},
                       RefusedCase{"--batch-count 3", "--batch-count needs --batch"},
@@ -187,7 +193,8 @@ INSTANTIATE_TEST_SUITE_P(Table, FormatChoice,
                                            FormatCase{"-o a.png --format pnm", ImageFileFormat::Pnm},
                                            FormatCase{"--batch=p%d.tiff", ImageFileFormat::Tiff},
                                            FormatCase{"-o scan.jpg", ImageFileFormat::Jpeg},
-                                           FormatCase{"-o scan.JPEG", ImageFileFormat::Jpeg}));
+                                           FormatCase{"-o scan.JPEG", ImageFileFormat::Jpeg},
+                                           FormatCase{"-b -o book.pdf", ImageFileFormat::Pdf}));
 
 struct WarningCase {
     const char* name;

@@ -123,11 +123,17 @@ constexpr std::array<std::pair<std::string_view, ScanSource>, 3> kSources{{
     {"Transparency", ScanSource::Transparency},
 }};
 
-constexpr std::array<std::pair<std::string_view, ImageFileFormat>, 4> kFormats{{
+constexpr std::array<std::pair<std::string_view, ImageFileFormat>, 5> kFormats{{
     {"pnm", ImageFileFormat::Pnm},
     {"png", ImageFileFormat::Png},
     {"tiff", ImageFileFormat::Tiff},
     {"jpeg", ImageFileFormat::Jpeg},
+    {"pdf", ImageFileFormat::Pdf},
+}};
+
+constexpr std::array<std::pair<std::string_view, PdfPages>, 2> kPdfPages{{
+    {"lossless", PdfPages::Lossless},
+    {"jpeg", PdfPages::Jpeg},
 }};
 
 // The gamma values the scanners have curves for; any other value would silently become 2.2.
@@ -185,7 +191,7 @@ bool SetBatchNumber(std::string_view v, std::string_view what, std::uint32_t low
     return ParseIntegerIn<std::uint32_t>(v, low, 1000000, what, target, error);
 }
 
-const std::array<OptionEntry, 37> kOptions{{
+const std::array<OptionEntry, 38> kOptions{{
     {'h', "help", ArgumentKind::None, [](CommandLine& o, std::string_view, std::string&) { return o.help = true; }},
     {'V', "version", ArgumentKind::None, [](CommandLine& o, std::string_view, std::string&) { return o.version = true; }},
     {'v', "verbose", ArgumentKind::None, [](CommandLine& o, std::string_view, std::string&) { return o.verbose = true; }},
@@ -202,6 +208,10 @@ const std::array<OptionEntry, 37> kOptions{{
          if (v.empty() || ParseInteger(v, kilobytes)) return true;
          e = "--buffer-size takes a whole number of kilobytes, not '" + std::string(v) + "'";
          return false;
+     }},
+    {0, "pdf-pages", ArgumentKind::Required,
+     [](CommandLine& o, std::string_view v, std::string& e) {
+         return MatchChoice(v, kPdfPages, "PDF page storage", o.pdfPages, e);
      }},
     {0, "batch-print", ArgumentKind::None,
      [](CommandLine& o, std::string_view, std::string&) { return o.batchPrint = true; }},
@@ -440,10 +450,17 @@ std::optional<ImageFileFormat> FormatOfName(const std::string& name) {
     if (EndsWithIgnoringCase(name, ".png")) return ImageFileFormat::Png;
     if (EndsWithIgnoringCase(name, ".tif") || EndsWithIgnoringCase(name, ".tiff")) return ImageFileFormat::Tiff;
     if (EndsWithIgnoringCase(name, ".jpg") || EndsWithIgnoringCase(name, ".jpeg")) return ImageFileFormat::Jpeg;
+    if (EndsWithIgnoringCase(name, ".pdf")) return ImageFileFormat::Pdf;
     for (std::string_view extension : {".pnm", ".pbm", ".pgm", ".ppm"}) {
         if (EndsWithIgnoringCase(name, extension)) return ImageFileFormat::Pnm;
     }
     return std::nullopt;
+}
+
+// The name whose extension tells the format: the output file, or a batch's pattern (a PDF batch
+// goes into the output file).
+const std::string& NamedFile(const CommandLine& options) {
+    return options.batch && options.outputFile.empty() ? options.batchPattern : options.outputFile;
 }
 
 // The PNM kind a mode's pages are written as: bitmap (P4), greymap (P5) or pixmap (P6).
@@ -483,7 +500,10 @@ ParseResult ParseCommandLine(const std::vector<std::string_view>& arguments) {
     }
     CommandLine& o = result.options;
     const bool batchNumbering = o.batchStart != 1 || o.batchIncrement != 1 || o.batchPrompt || o.batchPrint;
-    if (o.batch && !o.outputFile.empty()) {
+    const bool pdf = ResolveFormat(o) == ImageFileFormat::Pdf;
+    if (o.batch && pdf && (o.outputFile.empty() || o.outputFile == "-" || !o.batchPattern.empty())) {
+        result.error = "a PDF batch is one document: give it with -o FILE (and --batch without a pattern)";
+    } else if (o.batch && !pdf && !o.outputFile.empty()) {
         result.error = "--batch names its files by the pattern: use --batch=PATTERN instead of --output-file";
     } else if (o.batchCount && !o.batch) {
         result.error = "--batch-count needs --batch";
@@ -500,7 +520,7 @@ ParseResult ParseCommandLine(const std::vector<std::string_view>& arguments) {
 
 std::vector<std::string> CommandLineWarnings(const CommandLine& options) {
     std::vector<std::string> warnings;
-    const std::string& name = options.batch ? options.batchPattern : options.outputFile;
+    const std::string& name = NamedFile(options);
     const std::optional<ImageFileFormat> named = FormatOfName(name);
     if (options.format && named && *named != *options.format) {
         warnings.push_back(std::string("--format ") + FormatExtension(*options.format) + " writes " +
@@ -550,7 +570,7 @@ std::string_view SourceName(ScanSource source) {
 
 ImageFileFormat ResolveFormat(const CommandLine& options) {
     if (options.format) return *options.format;
-    return FormatOfName(options.batch ? options.batchPattern : options.outputFile).value_or(ImageFileFormat::Pnm);
+    return FormatOfName(NamedFile(options)).value_or(ImageFileFormat::Pnm);
 }
 
 const char* FormatExtension(ImageFileFormat format) {
@@ -558,6 +578,7 @@ const char* FormatExtension(ImageFileFormat format) {
         case ImageFileFormat::Png: return "png";
         case ImageFileFormat::Tiff: return "tiff";
         case ImageFileFormat::Jpeg: return "jpg";
+        case ImageFileFormat::Pdf: return "pdf";
         case ImageFileFormat::Pnm: break;
     }
     return "pnm";

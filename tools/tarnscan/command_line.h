@@ -20,7 +20,9 @@ using tarnwick::source::ScanMode;
 using tarnwick::source::ScanSettings;
 using tarnwick::source::ScanSource;
 
-enum class ImageFileFormat { Pnm, Png, Tiff, Jpeg };
+enum class ImageFileFormat { Pnm, Png, Tiff, Jpeg, Pdf };
+// How a PDF stores its pages: exactly as scanned (Flate), or as JPEG.
+enum class PdfPages { Lossless, Jpeg };
 
 struct CommandLine {
     bool help = false;
@@ -39,6 +41,7 @@ struct CommandLine {
     ScanSettings settings;
     std::optional<std::uint32_t> depth;  // 1, 8 or 16: with --mode, chooses settings.mode
     std::optional<ImageFileFormat> format;
+    PdfPages pdfPages = PdfPages::Lossless;
     std::string outputFile;  // empty: standard output
     bool progress = false;
 
@@ -78,7 +81,7 @@ std::vector<std::string> CommandLineWarnings(const CommandLine& options);
 std::string_view ModeName(ScanMode mode);
 std::string_view SourceName(ScanSource source);
 
-// "pnm", "png", "tiff", "jpg".
+// "pnm", "png", "tiff", "jpg", "pdf".
 const char* FormatExtension(ImageFileFormat format);
 
 // The --help text.

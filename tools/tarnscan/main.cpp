@@ -45,17 +45,20 @@ bool CheckOutput(const CommandLine& options, std::string& error) {
         error = "refusing to write image data to a terminal: give -o FILE or redirect standard output";
         return false;
     }
-    return !options.batch || CheckBatchPattern(BatchPattern(options.batchPattern, FormatExtension(format)), error);
+    // A PDF batch goes into one file, -o's.
+    return !options.batch || format == ImageFileFormat::Pdf ||
+           CheckBatchPattern(BatchPattern(options.batchPattern, FormatExtension(format)), error);
 }
 
 // --dont-scan: that the first page's file could be written, as far as asking leaves everything as
 // it was: a file is made beside a regular or absent destination and removed again. A device or a
 // FIFO is not opened (opening a FIFO waits for its reader).
 bool CheckDestination(const CommandLine& options, std::string& error) {
+    const ImageFileFormat format = ResolveFormat(options);
     const std::string path =
-        options.batch ? BatchFileName(BatchPattern(options.batchPattern, FormatExtension(ResolveFormat(options))),
-                                      options.batchStart)
-                      : options.outputFile;
+        options.batch && format != ImageFileFormat::Pdf
+            ? BatchFileName(BatchPattern(options.batchPattern, FormatExtension(format)), options.batchStart)
+            : options.outputFile;
     if (path.empty() || path == "-" || os::KindOf(os::FollowLinks(path)) == os::FileKind::Other) return true;
     return OutputFile::Open(path, error) != nullptr;
 }
