@@ -51,9 +51,9 @@ FeederFault FeederFaultOf(std::int32_t code) {
 
 const char* PlainCause(std::int32_t code, bool feeder) {
     switch (code) {
-        case TARNWICK_ERROR_NONE: return "the driver gave no reason (it reports no error code)";
+        case TARNWICK_ERROR_NONE: return "the scanner reported a failure without a reason (the driver has no error code for it)";
         case TARNWICK_ERROR_EMPTY_LINE: return "the scanner did not identify itself, or sent an empty line";
-        case TARNWICK_ERROR_FETCH_LINE: return "the scanner sent no image data";
+        case TARNWICK_ERROR_FETCH_LINE: return "the scanner stopped sending image data or flagged an error in it";
         case TARNWICK_ERROR_STATUS_REQUEST: return "the scanner does not answer";
         case TARNWICK_ERROR_ALLOCATION: return "the driver is out of memory";
         case TARNWICK_ERROR_TRANSFER: return "the image data did not arrive";
@@ -66,8 +66,8 @@ const char* PlainCause(std::int32_t code, bool feeder) {
                        ? "the document feeder is out of paper"
                        : "the document feeder reports a fault: a jammed or misfed sheet, or an open cover";
         case TARNWICK_ERROR_WINDOW_CUT:
-        case TARNWICK_ERROR_WINDOW_ORIGIN:
-        case TARNWICK_ERROR_WINDOW_SIZE: return "the scan area is too large for the scanner at this resolution";
+        case TARNWICK_ERROR_WINDOW_ORIGIN: return "the scan area is too large for the scanner at this resolution";
+        case TARNWICK_ERROR_WINDOW_SIZE: return "the scan area is wider than the scanner takes at this resolution";
         case TARNWICK_ERROR_DEVICE: return "the scanner refused the settings or reported a device error";
         case TARNWICK_ERROR_NOT_READY: return "the scanner is not ready";
         default: break;

@@ -14,6 +14,11 @@ namespace tarnwick::source {
 enum class ScanMode { Lineart, Gray, Color, Gray16, Color48 };
 enum class ScanSource { Flatbed, Adf, Transparency };
 
+// A manual focus position goes to the scanner as position + 64 in one byte, where 0xFF asks for
+// an automatic run instead: 191 cannot be set by hand.
+inline constexpr std::int32_t kLowestFocusPosition = -64;
+inline constexpr std::int32_t kHighestFocusPosition = 190;
+
 struct FocusRequest {
     bool automatic = false;
     std::int32_t position = 0;  // for a manual focus

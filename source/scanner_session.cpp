@@ -1,5 +1,6 @@
 #include "scanner_session.h"
 
+#include <cstdio>
 #include <limits>
 
 #include "error_text.h"
@@ -9,8 +10,31 @@ namespace tarnwick::source {
 namespace {
 
 constexpr std::uint32_t kFocusCommandLevel = 8;
+// ESC scanners below command level 3 have no mirror command.
+constexpr std::uint32_t kEscMirrorCommandLevel = 3;
+// The widest window either engine sends, in pixels at the scan resolution.
+constexpr std::uint32_t kWidestWindowPixels = 32752;
 // PMGetOptionStatus with the "no option unit" selector asks for the scanner itself.
 constexpr std::uint32_t kScannerStatus = TARNWICK_OPTION_NONE;
+
+// What of the asked area lies beyond the scanner's area and is cut off (ComputeScanWindow cuts it).
+std::vector<std::string> CutNotes(const AreaRequest& request, AreaSize area) {
+    // Lengths within a hundredth of a millimetre of the edge are taken as reaching it.
+    constexpr double kSlackMm = 0.01;
+    std::vector<std::string> notes;
+    auto note = [&notes](const char* what, const char* option, double start, std::optional<double> length,
+                         std::uint32_t hundredths) {
+        const double areaMm = hundredths * kMillimetresPerInch / 100;
+        if (!length || start + *length <= areaMm + kSlackMm) return;
+        char text[160];
+        std::snprintf(text, sizeof text, "the scan area is cut at the scanner's %s of %.1f mm (%s reach %.1f mm)",
+                      what, areaMm, option, start + *length);
+        notes.emplace_back(text);
+    };
+    note("width", "-l and -x", request.left.value_or(0), request.width, area.width);
+    note("height", "-t and -y", request.top.value_or(0), request.height, area.height);
+    return notes;
+}
 
 }  // namespace
 
@@ -41,7 +65,14 @@ std::string ScannerSession::FailureReason() const {
                    DescribeDriverError(unit);
         }
     }
-    return std::string(PlainCause(code, feeder)) + "; driver " + DescribeDriverError(code);
+    std::string cause = PlainCause(code, feeder);
+    if (code == TARNWICK_ERROR_WINDOW_SIZE && record_.resolution != 0) {
+        char widest[96];
+        std::snprintf(widest, sizeof widest, " (at %u dpi at most %.1f mm, %u pixels)", record_.resolution,
+                      kWidestWindowPixels * kMillimetresPerInch / record_.resolution, kWidestWindowPixels);
+        cause += widest;
+    }
+    return cause + "; driver " + DescribeDriverError(code);
 }
 
 bool ScannerSession::Open(std::string& error) {
@@ -82,11 +113,15 @@ bool ScannerSession::Prepare(const ScanSettings& settings, std::string& error) {
                 std::to_string(record_.lowResolution) + ".." + std::to_string(record_.highResolution) + " dpi";
         return false;
     }
-    if (!SelectSource(settings.source, error)) return false;
-    ScanWindow window;
-    if (!ComputeScanWindow(settings.area, SourceArea(record_, settings.source), settings.resolution, window, error)) {
+    if (settings.mirror && !CanMirror()) {
+        error = "this scanner cannot mirror the page (--mirror)";
         return false;
     }
+    if (!SelectSource(settings.source, error)) return false;
+    ScanWindow window;
+    const AreaSize area = SourceArea(record_, settings.source);
+    if (!ComputeScanWindow(settings.area, area, settings.resolution, window, error)) return false;
+    notes_ = CutNotes(settings.area, area);
     kind_ = PixelKindFor(settings.mode);
     askedWidth_ = window.widthPixels;
     lineFit_ = {};
@@ -103,6 +138,10 @@ bool ScannerSession::Prepare(const ScanSettings& settings, std::string& error) {
 }
 
 bool ScannerSession::HasFocusControl() const { return record_.commandLevel == kFocusCommandLevel; }
+
+bool ScannerSession::CanMirror() const {
+    return record_.engineKind == TARNWICK_ENGINE_FS || record_.commandLevel >= kEscMirrorCommandLevel;
+}
 
 bool ScannerSession::Focus(const FocusRequest& request, std::int32_t& position, std::string& error) {
     if (!HasFocusControl()) {
@@ -121,6 +160,13 @@ bool ScannerSession::DetectedPaperSize(ScanSource source, PaperSize& size, std::
     const std::uint32_t which = source == ScanSource::Flatbed ? TARNWICK_OPTION_NONE
                                 : source == ScanSource::Adf   ? TARNWICK_OPTION_ADF
                                                               : TARNWICK_OPTION_TPU;
+    // The option unit reports on its paper only while it is selected; the feeder's size is that of
+    // the sheet in it, and an empty feeder has none to report.
+    if (!SelectSource(source, error)) return false;
+    if (source == ScanSource::Adf && FeederFaultOf(api_.getOptionStatus(which)) == FeederFault::OutOfPaper) {
+        error = "the document feeder is empty";
+        return false;
+    }
     constexpr std::uint32_t kUntouched = std::numeric_limits<std::uint32_t>::max();
     std::uint32_t width = kUntouched;
     std::uint32_t height = kUntouched;

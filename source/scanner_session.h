@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "driver_library.h"
 #include "image_format.h"
@@ -40,8 +41,13 @@ public:
     // window and fills the record's settings.
     bool Prepare(const ScanSettings& settings, std::string& error);
 
+    // What Prepare had to change of the settings as asked: an area cut at the scanner's edge.
+    const std::vector<std::string>& Adjustments() const { return notes_; }
+
     // Whether the scanner takes focus commands (command level 8 of either engine).
     bool HasFocusControl() const;
+    // Whether the scanner mirrors a page (FS scanners, ESC scanners from command level 3).
+    bool CanMirror() const;
 
     // PMSetFocus with the prepared settings; `position` receives the focus position. Refused on a
     // scanner without focus control, where the driver would only hand the position back.
@@ -82,6 +88,7 @@ private:
     LineFit lineFit_;
     std::uint32_t askedWidth_ = 0;
     std::uint32_t droppedRows_ = 0;
+    std::vector<std::string> notes_;
 };
 
 }  // namespace tarnwick::source

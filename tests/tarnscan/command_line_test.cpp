@@ -95,7 +95,19 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{"-n", [](const CommandLine& o) { return o.dontScan && o.WantsScan(); }},
         AcceptedCase{"-A", [](const CommandLine& o) { return o.allOptions && !o.WantsScan(); }},
         AcceptedCase{"-h", [](const CommandLine& o) { return o.help; }},
-        AcceptedCase{"--vers", [](const CommandLine& o) { return o.version; }}));
+        AcceptedCase{"--vers", [](const CommandLine& o) { return o.version; }},
+        AcceptedCase{"-V", [](const CommandLine& o) { return o.version && !o.WantsScan(); }},
+        AcceptedCase{"-v", [](const CommandLine& o) { return o.verbose && o.WantsScan(); }},
+        AcceptedCase{"--focus 190", [](const CommandLine& o) { return o.focus && o.focus->position == 190; }},
+        AcceptedCase{"-f %d%n",
+                     [](const CommandLine& o) { return o.listDevices && o.deviceListFormat == "%d%n" && !o.WantsScan(); }},
+        AcceptedCase{"-B", [](const CommandLine& o) { return o.WantsScan(); }},
+        AcceptedCase{"--buffer-size=1024", [](const CommandLine& o) { return o.WantsScan(); }},
+        AcceptedCase{"-b --batch-print", [](const CommandLine& o) { return o.batch && o.batchPrint; }},
+        AcceptedCase{"--format jpeg", [](const CommandLine& o) { return o.format == ImageFileFormat::Jpeg; }},
+        AcceptedCase{"-b -o book.pdf", [](const CommandLine& o) { return o.batch && o.outputFile == "book.pdf"; }},
+        AcceptedCase{"--pdf-pages j", [](const CommandLine& o) { return o.pdfPages == PdfPages::Jpeg; }},
+        AcceptedCase{"-d esc-b8,adf,sheets=2", [](const CommandLine& o) { return o.device == "esc-b8,adf,sheets=2"; }}));
 
 struct RefusedCase {
     const char* arguments;
@@ -115,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RefusedCase{"--mode g", "ambiguous mode 'g'"},
                       RefusedCase{"--mode Halftone", "unknown mode 'Halftone'"},
                       RefusedCase{"--source Film", "unknown source"},
-                      RefusedCase{"--format jpeg", "unknown format"},
+                      RefusedCase{"--format gif", "unknown format"},
                       RefusedCase{"--resolution 0", "--resolution must be a whole number from 1 to 65535"},
                       RefusedCase{"--resolution 70000", "--resolution"},
                       RefusedCase{"--resolution 3e2", "--resolution"},
@@ -126,6 +138,16 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"--threshold 256", "--threshold"},
                       RefusedCase{"--gamma 1.8", "--gamma must be one of"},
                       RefusedCase{"--focus 192", "--focus"},
+                      // 191 + 64 is the scanner's code for an automatic run.
+                      RefusedCase{"--focus 191", "--focus (auto or a position) must be a whole number from -64 to 190"},
+                      RefusedCase{"-d esc-b8,bogus=1", "simulator device 'esc-b8,bogus=1': unknown option 'bogus'"},
+                      RefusedCase{"-d fs-b8,error-block=x", "simulator device"},
+                      RefusedCase{"--buffer-size=big", "--buffer-size takes a whole number"},
+                      RefusedCase{"--batch-print", "need --batch"},
+                      RefusedCase{"--batch=p%d.pdf", "a PDF batch is one document: give it with -o FILE"},
+                      RefusedCase{"-b --format pdf", "a PDF batch is one document"},
+                      RefusedCase{"-b -o book.pdf --batch=p%d.pdf", "a PDF batch is one document"},
+                      RefusedCase{"--pdf-pages=zip", "unknown PDF page storage 'zip'"},
                       RefusedCase{"--focus near", "--focus"},
                       RefusedCase{"--batch-count 0", "--batch-count"},
                       RefusedCase{"--batch-count 3", "--batch-count needs --batch"},
@@ -144,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"--mode Lineart --depth 8", "--depth 8 does not go with this mode"},
                       RefusedCase{"--depth 1 --mode Gray", "--depth 1 does not go with this mode"},
                       RefusedCase{"--mode Gray16 --depth 8", "--depth 8 does not go with this mode"},
-                      RefusedCase{"--batch-start 3", "--batch-start, --batch-increment, --batch-double and --batch-prompt need --batch"},
+                      RefusedCase{"--batch-start 3",
+                                  "--batch-start, --batch-increment, --batch-double, --batch-prompt and --batch-print need --batch"},
                       RefusedCase{"-b --batch-increment 0", "--batch-increment"},
                       RefusedCase{"-d esc-b9", "unknown simulator profile 'esc-b9'"}));
 
@@ -168,7 +191,46 @@ INSTANTIATE_TEST_SUITE_P(Table, FormatChoice,
                                            FormatCase{"-o a.tiff", ImageFileFormat::Tiff},
                                            FormatCase{"-o a.ppm", ImageFileFormat::Pnm},
                                            FormatCase{"-o a.png --format pnm", ImageFileFormat::Pnm},
-                                           FormatCase{"--batch=p%d.tiff", ImageFileFormat::Tiff}));
+                                           FormatCase{"--batch=p%d.tiff", ImageFileFormat::Tiff},
+                                           FormatCase{"-o scan.jpg", ImageFileFormat::Jpeg},
+                                           FormatCase{"-o scan.JPEG", ImageFileFormat::Jpeg},
+                                           FormatCase{"-b -o book.pdf", ImageFileFormat::Pdf}));
+
+struct WarningCase {
+    const char* name;
+    const char* arguments;
+    const char* warning;  // part of one warning; empty: no warning at all
+};
+
+class CommandLineWarning : public ::testing::TestWithParam<WarningCase> {};
+
+TEST_P(CommandLineWarning, SaysWhatTheFileWillHold) {
+    ParseResult result = Parse(GetParam().arguments);
+    ASSERT_TRUE(result.Ok()) << result.error;
+    const std::vector<std::string> warnings = CommandLineWarnings(result.options);
+    std::string all;
+    for (const std::string& warning : warnings) all += warning + "\n";
+    if (std::string(GetParam().warning).empty()) {
+        EXPECT_TRUE(warnings.empty()) << all;
+    } else {
+        EXPECT_NE(all.find(GetParam().warning), std::string::npos) << all;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandLineWarning,
+    ::testing::Values(
+        WarningCase{"FormatAgainstExtension", "--format png -o x.tiff", "--format png writes png data into x.tiff"},
+        WarningCase{"UnknownExtension", "-o scan.bmp", "the extension .bmp names no format tarnscan writes"},
+        WarningCase{"GreymapNameForColour", "-o x.pgm --mode Color", "a Color scan is written as ppm data"},
+        WarningCase{"PixmapNameForLineart", "-o x.ppm --mode Lineart", "a Lineart scan is written as pbm data"},
+        WarningCase{"BatchPatternKind", "--batch=p%d.pbm --mode Gray16", "a Gray16 scan is written as pgm data"},
+        WarningCase{"FittingGreymap", "-o x.pgm --mode Gray", ""},
+        WarningCase{"FittingPixmap", "-o x.PPM --mode Color48", ""},
+        WarningCase{"JpegName", "-o scan.jpg", ""},
+        WarningCase{"NoExtension", "-o scan", ""},
+        WarningCase{"DotInFolderOnly", "-o dir.d/scan", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tarnscan

@@ -68,7 +68,7 @@ TEST_P(DeviceOptions, ShowModesResolutionsSourcesAndFocus) {
     EXPECT_NE(run.out.find("Flatbed      215.9 x 297.2 mm"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("ADF          215.9 x 355.6 mm"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("document feeder (ADF)"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("--focus            auto|-64..191"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("--focus            auto|-64..190"), std::string::npos) << run.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DeviceOptions,

@@ -129,5 +129,62 @@ INSTANTIATE_TEST_SUITE_P(AllFormatsAndKinds, WriterRoundTrip,
                              return std::string(std::get<0>(info.param).extension) + "_" + std::get<1>(info.param).name;
                          });
 
+struct JpegCase {
+    const char* name;
+    PixelKind kind;
+    std::vector<std::uint8_t> pixel;  // one pixel as the driver delivers it (bi-level: a whole byte of 8)
+    const char* readAs;
+    std::vector<unsigned> expected;  // its 8-bit samples after the round trip
+};
+
+class JpegWriterKinds : public ::testing::TestWithParam<JpegCase> {};
+
+// JPEG holds 8-bit grey or RGB: a flat 16 x 16 page of each kind reads back within the loss of
+// JPEG's quantisation.
+TEST_P(JpegWriterKinds, ReadsBackAsEightBitSamples) {
+    if (!test::ToolAvailable("convert") || !test::ToolAvailable("identify")) GTEST_SKIP() << "ImageMagick missing";
+    const JpegCase& jpegCase = GetParam();
+    test::TemporaryDirectory directory;
+    const std::string path = directory.File("image.jpg");
+    constexpr std::uint32_t kSide = 16;
+    const bool bits = jpegCase.kind == PixelKind::Bilevel;
+    std::vector<std::uint8_t> row;
+    for (std::uint32_t x = 0; x < (bits ? kSide / 8 : kSide); ++x) row.insert(row.end(), jpegCase.pixel.begin(), jpegCase.pixel.end());
+
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::unique_ptr<ImageWriter> writer = CreateImageWriter(ImageFileFormat::Jpeg, file);
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE(writer->Begin({kSide, kSide, jpegCase.kind, 300})) << writer->Error();
+    for (std::uint32_t y = 0; y < kSide; ++y) ASSERT_TRUE(writer->WriteRow(row.data())) << writer->Error();
+    ASSERT_TRUE(writer->Finish()) << writer->Error();
+    writer.reset();
+    ASSERT_EQ(std::fclose(file), 0);
+
+    test::CommandResult dpi =
+        RunCommand("identify -units PixelsPerInch -format '%[fx:round(resolution.x)] %w %h' " + Quoted(path));
+    EXPECT_EQ(dpi.output, "300 16 16");
+    test::CommandResult pixels =
+        RunCommand("convert " + Quoted(path) + " -depth 8 -compress none " + jpegCase.readAs + ":-");
+    ASSERT_EQ(pixels.exitCode, 0);
+    const std::vector<unsigned> samples = PlainSamples(pixels.output, false);
+    ASSERT_EQ(samples.size(), kSide * kSide * jpegCase.expected.size());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const unsigned expected = jpegCase.expected[i % jpegCase.expected.size()];
+        ASSERT_NEAR(static_cast<int>(samples[i]), static_cast<int>(expected), 3) << "sample " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JpegWriterKinds,
+    ::testing::Values(JpegCase{"BilevelWhite", PixelKind::Bilevel, {0xFF}, "pgm", {255}},
+                      JpegCase{"BilevelBlack", PixelKind::Bilevel, {0x00}, "pgm", {0}},
+                      JpegCase{"Gray8", PixelKind::Gray8, {128}, "pgm", {128}},
+                      // Little-endian 16-bit samples keep their high byte.
+                      JpegCase{"Gray16", PixelKind::Gray16, {0x34, 0xC8}, "pgm", {0xC8}},
+                      JpegCase{"Rgb24", PixelKind::Rgb24, {200, 40, 90}, "ppm", {200, 40, 90}},
+                      JpegCase{"Rgb48", PixelKind::Rgb48, {0xFF, 0x10, 0x00, 0xA0, 0x80, 0x40}, "ppm", {0x10, 0xA0, 0x40}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace tarnscan

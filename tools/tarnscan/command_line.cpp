@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver_library.h"
+#include "profile.h"
 #include "simulator_profiles.h"
 #include "usb_scanners.h"
 
@@ -122,10 +123,17 @@ constexpr std::array<std::pair<std::string_view, ScanSource>, 3> kSources{{
     {"Transparency", ScanSource::Transparency},
 }};
 
-constexpr std::array<std::pair<std::string_view, ImageFileFormat>, 3> kFormats{{
+constexpr std::array<std::pair<std::string_view, ImageFileFormat>, 5> kFormats{{
     {"pnm", ImageFileFormat::Pnm},
     {"png", ImageFileFormat::Png},
     {"tiff", ImageFileFormat::Tiff},
+    {"jpeg", ImageFileFormat::Jpeg},
+    {"pdf", ImageFileFormat::Pdf},
+}};
+
+constexpr std::array<std::pair<std::string_view, PdfPages>, 2> kPdfPages{{
+    {"lossless", PdfPages::Lossless},
+    {"jpeg", PdfPages::Jpeg},
 }};
 
 // The gamma values the scanners have curves for; any other value would silently become 2.2.
@@ -169,7 +177,9 @@ bool SetFocus(CommandLine& o, std::string_view v, std::string& error) {
     FocusRequest focus;
     if (EqualsIgnoringCase(v, "auto")) {
         focus.automatic = true;
-    } else if (!ParseIntegerIn<std::int32_t>(v, -64, 191, "--focus (auto or a position)", focus.position, error)) {
+    } else if (!ParseIntegerIn<std::int32_t>(v, tarnwick::source::kLowestFocusPosition,
+                                                   tarnwick::source::kHighestFocusPosition,
+                                                   "--focus (auto or a position)", focus.position, error)) {
         return false;
     }
     o.focus = focus;
@@ -181,9 +191,30 @@ bool SetBatchNumber(std::string_view v, std::string_view what, std::uint32_t low
     return ParseIntegerIn<std::uint32_t>(v, low, 1000000, what, target, error);
 }
 
-const std::array<OptionEntry, 33> kOptions{{
+const std::array<OptionEntry, 38> kOptions{{
     {'h', "help", ArgumentKind::None, [](CommandLine& o, std::string_view, std::string&) { return o.help = true; }},
-    {0, "version", ArgumentKind::None, [](CommandLine& o, std::string_view, std::string&) { return o.version = true; }},
+    {'V', "version", ArgumentKind::None, [](CommandLine& o, std::string_view, std::string&) { return o.version = true; }},
+    {'v', "verbose", ArgumentKind::None, [](CommandLine& o, std::string_view, std::string&) { return o.verbose = true; }},
+    {'f', "formatted-device-list", ArgumentKind::Required,
+     [](CommandLine& o, std::string_view v, std::string&) {
+         o.listDevices = true;
+         o.deviceListFormat = std::string(v);
+         return true;
+     }},
+    {'B', "buffer-size", ArgumentKind::Optional,
+     [](CommandLine&, std::string_view v, std::string& e) {
+         // Taken for the scripts of other scanning programs; the page reader sizes its own buffer.
+         std::uint32_t kilobytes = 0;
+         if (v.empty() || ParseInteger(v, kilobytes)) return true;
+         e = "--buffer-size takes a whole number of kilobytes, not '" + std::string(v) + "'";
+         return false;
+     }},
+    {0, "pdf-pages", ArgumentKind::Required,
+     [](CommandLine& o, std::string_view v, std::string& e) {
+         return MatchChoice(v, kPdfPages, "PDF page storage", o.pdfPages, e);
+     }},
+    {0, "batch-print", ArgumentKind::None,
+     [](CommandLine& o, std::string_view, std::string&) { return o.batchPrint = true; }},
     {'L', "list-devices", ArgumentKind::None,
      [](CommandLine& o, std::string_view, std::string&) { return o.listDevices = true; }},
     {0, "info", ArgumentKind::None, [](CommandLine& o, std::string_view, std::string&) { return o.info = true; }},
@@ -228,6 +259,11 @@ const std::array<OptionEntry, 33> kOptions{{
              e = "unknown simulator profile '" + std::string(v.substr(0, v.find(','))) +
                  "' (tarnscan -L lists them; a port library is given by its path, a USB scanner as usb or "
                  "usb:VVVV:PPPP)";
+         } else if (tarnwick::source::NamesSimulatorProfile(v)) {
+             // A mistyped simulator option would otherwise only show as a scanner that does not answer.
+             tessport_sim::DeviceProfile profile;
+             std::string why;
+             if (!tessport_sim::ParseProfile(v, profile, why)) e = "simulator device '" + std::string(v) + "': " + why;
          }
          return e.empty();
      }},
@@ -413,10 +449,30 @@ bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
 std::optional<ImageFileFormat> FormatOfName(const std::string& name) {
     if (EndsWithIgnoringCase(name, ".png")) return ImageFileFormat::Png;
     if (EndsWithIgnoringCase(name, ".tif") || EndsWithIgnoringCase(name, ".tiff")) return ImageFileFormat::Tiff;
+    if (EndsWithIgnoringCase(name, ".jpg") || EndsWithIgnoringCase(name, ".jpeg")) return ImageFileFormat::Jpeg;
+    if (EndsWithIgnoringCase(name, ".pdf")) return ImageFileFormat::Pdf;
     for (std::string_view extension : {".pnm", ".pbm", ".pgm", ".ppm"}) {
         if (EndsWithIgnoringCase(name, extension)) return ImageFileFormat::Pnm;
     }
     return std::nullopt;
+}
+
+// The name whose extension tells the format: the output file, or a batch's pattern (a PDF batch
+// goes into the output file).
+const std::string& NamedFile(const CommandLine& options) {
+    return options.batch && options.outputFile.empty() ? options.batchPattern : options.outputFile;
+}
+
+// The PNM kind a mode's pages are written as: bitmap (P4), greymap (P5) or pixmap (P6).
+std::string_view PnmExtensionFor(ScanMode mode) {
+    switch (mode) {
+        case ScanMode::Lineart: return ".pbm";
+        case ScanMode::Gray:
+        case ScanMode::Gray16: return ".pgm";
+        case ScanMode::Color:
+        case ScanMode::Color48: break;
+    }
+    return ".ppm";
 }
 
 }  // namespace
@@ -443,13 +499,16 @@ ParseResult ParseCommandLine(const std::vector<std::string_view>& arguments) {
         if (consumedNext) ++i;
     }
     CommandLine& o = result.options;
-    const bool batchNumbering = o.batchStart != 1 || o.batchIncrement != 1 || o.batchPrompt;
-    if (o.batch && !o.outputFile.empty()) {
+    const bool batchNumbering = o.batchStart != 1 || o.batchIncrement != 1 || o.batchPrompt || o.batchPrint;
+    const bool pdf = ResolveFormat(o) == ImageFileFormat::Pdf;
+    if (o.batch && pdf && (o.outputFile.empty() || o.outputFile == "-" || !o.batchPattern.empty())) {
+        result.error = "a PDF batch is one document: give it with -o FILE (and --batch without a pattern)";
+    } else if (o.batch && !pdf && !o.outputFile.empty()) {
         result.error = "--batch names its files by the pattern: use --batch=PATTERN instead of --output-file";
     } else if (o.batchCount && !o.batch) {
         result.error = "--batch-count needs --batch";
     } else if (batchNumbering && !o.batch) {
-        result.error = "--batch-start, --batch-increment, --batch-double and --batch-prompt need --batch";
+        result.error = "--batch-start, --batch-increment, --batch-double, --batch-prompt and --batch-print need --batch";
     } else if (o.depth) {
         // Read against --mode wherever the two stand.
         ApplyDepth(*o.depth, o.settings.mode, result.error);
@@ -461,7 +520,7 @@ ParseResult ParseCommandLine(const std::vector<std::string_view>& arguments) {
 
 std::vector<std::string> CommandLineWarnings(const CommandLine& options) {
     std::vector<std::string> warnings;
-    const std::string& name = options.batch ? options.batchPattern : options.outputFile;
+    const std::string& name = NamedFile(options);
     const std::optional<ImageFileFormat> named = FormatOfName(name);
     if (options.format && named && *named != *options.format) {
         warnings.push_back(std::string("--format ") + FormatExtension(*options.format) + " writes " +
@@ -469,6 +528,23 @@ std::vector<std::string> CommandLineWarnings(const CommandLine& options) {
                            FormatExtension(*named));
     }
     const ScanMode mode = options.settings.mode;
+    const std::size_t dot = name.rfind('.');
+    const bool hasExtension = dot != std::string::npos && name.find_first_of("/\\", dot) == std::string::npos;
+    if (!options.format && !named && hasExtension) {
+        warnings.push_back(name + ": the extension " + name.substr(dot) +
+                           " names no format tarnscan writes; it gets PNM data (--format chooses another)");
+    }
+    if (ResolveFormat(options) == ImageFileFormat::Pnm && hasExtension) {
+        const std::string_view fitting = PnmExtensionFor(mode);
+        const std::string_view given = std::string_view(name).substr(dot);
+        const bool namesKind = EqualsIgnoringCase(given, ".pbm") || EqualsIgnoringCase(given, ".pgm") ||
+                               EqualsIgnoringCase(given, ".ppm");
+        if (namesKind && !EqualsIgnoringCase(given, fitting)) {
+            warnings.push_back(name + ": a " + std::string(ModeName(mode)) + " scan is written as " +
+                               std::string(fitting.substr(1)) + " data, which the extension " + std::string(given) +
+                               " does not say");
+        }
+    }
     if (options.gammaGiven && (mode == ScanMode::Gray16 || mode == ScanMode::Color48)) {
         warnings.push_back("--gamma has no effect in 16-bit modes: the samples come as the scanner measures them");
     }
@@ -478,15 +554,31 @@ std::vector<std::string> CommandLineWarnings(const CommandLine& options) {
     return warnings;
 }
 
+std::string_view ModeName(ScanMode mode) {
+    for (const auto& [name, value] : kModes) {
+        if (value == mode) return name;
+    }
+    return "Color";
+}
+
+std::string_view SourceName(ScanSource source) {
+    for (const auto& [name, value] : kSources) {
+        if (value == source) return name;
+    }
+    return "Flatbed";
+}
+
 ImageFileFormat ResolveFormat(const CommandLine& options) {
     if (options.format) return *options.format;
-    return FormatOfName(options.batch ? options.batchPattern : options.outputFile).value_or(ImageFileFormat::Pnm);
+    return FormatOfName(NamedFile(options)).value_or(ImageFileFormat::Pnm);
 }
 
 const char* FormatExtension(ImageFileFormat format) {
     switch (format) {
         case ImageFileFormat::Png: return "png";
         case ImageFileFormat::Tiff: return "tiff";
+        case ImageFileFormat::Jpeg: return "jpg";
+        case ImageFileFormat::Pdf: return "pdf";
         case ImageFileFormat::Pnm: break;
     }
     return "pnm";
@@ -494,16 +586,19 @@ const char* FormatExtension(ImageFileFormat format) {
 
 const char* UsageText() {
     return R"(Usage: tarnscan [OPTION]...
-Scans one page (or a feeder batch) and writes it as a PNM, PNG or TIFF image.
+Scans one page (or a feeder batch) and writes it as a PNM, PNG, TIFF or JPEG image.
 
 Device:
   -d, --device=DEVICE        simulator profile (e.g. esc-b8,adf,sheets=3) or the path of a
                              port library (libtessport.so) to scan through
       --driver=PATH          the driver library to load (default: the one built with tarnscan)
   -L, --list-devices         list the simulator profiles and exit
+  -f, --formatted-device-list=FORMAT
+                             list them by FORMAT: %d device, %v vendor, %m model,
+                             %t type, %i index, %n newline
       --info                 show the scanner's identity, levels, resolutions and areas
-  -A, --all-options          show the scanner's modes, resolutions, sources with their areas,
-                             option unit and focus control (also with --help and -d)
+  -A, --all-options          show every setting's range on this scanner and, in [brackets],
+                             the value this command line sets (also with --help and -d)
       --paper-size           show the paper size the scanner detected for --source
   -n, --dont-scan            set up and check everything, scan nothing
 
@@ -522,9 +617,11 @@ Scan settings:
       --threshold=N          Lineart threshold 0..255 (default: the scanner's)
       --mirror               mirror the page left to right
       --focus=auto|N         automatic focus (takes about 20 seconds) or position N
+                             (-64..190)
 
 Output:
-      --format=FORMAT        pnm|png|tiff (default: from the output file's extension, else pnm)
+      --format=FORMAT        pnm|png|tiff|jpeg (default: from the output file's extension,
+                             else pnm)
   -o, --output-file=FILE     write the image to FILE (default, or -: standard output)
   -p, --progress             show a progress bar on standard error (the default on a terminal)
   -b, --batch[=PATTERN]      scan until the feeder is empty, one file per page; PATTERN holds
@@ -533,10 +630,14 @@ Output:
       --batch-start=N        number of the first page's file (default 1)
       --batch-increment=N    step between page numbers (default 1)
       --batch-double         step 2, for the fronts or backs of a stack
-      --batch-prompt         on the flatbed: wait for Enter before each page (until end of input)
+      --batch-prompt         wait for Enter before each flatbed page, or before each stack in
+                             the feeder (until end of input)
+      --batch-print          print each written file's name on standard output
 
+  -v, --verbose              say what is scanned with which scanner into what
+  -B, --buffer-size[=KB]     accepted and ignored: tarnscan sizes its own transfers
   -h, --help                 show this help and exit
-      --version              show the version and exit
+  -V, --version              show the version and exit
 
 Long option names and the values of --mode, --source and --format may be abbreviated.
 Ctrl+C cancels the page in progress; pages already written are kept.

@@ -20,12 +20,16 @@ using tarnwick::source::ScanMode;
 using tarnwick::source::ScanSettings;
 using tarnwick::source::ScanSource;
 
-enum class ImageFileFormat { Pnm, Png, Tiff };
+enum class ImageFileFormat { Pnm, Png, Tiff, Jpeg, Pdf };
+// How a PDF stores its pages: exactly as scanned (Flate), or as JPEG.
+enum class PdfPages { Lossless, Jpeg };
 
 struct CommandLine {
     bool help = false;
     bool version = false;
+    bool verbose = false;
     bool listDevices = false;
+    std::string deviceListFormat;  // -f: one line per device by this format; empty: the plain list
     bool info = false;
     bool allOptions = false;
     bool paperSize = false;
@@ -37,6 +41,7 @@ struct CommandLine {
     ScanSettings settings;
     std::optional<std::uint32_t> depth;  // 1, 8 or 16: with --mode, chooses settings.mode
     std::optional<ImageFileFormat> format;
+    PdfPages pdfPages = PdfPages::Lossless;
     std::string outputFile;  // empty: standard output
     bool progress = false;
 
@@ -46,6 +51,7 @@ struct CommandLine {
     std::uint32_t batchStart = 1;
     std::uint32_t batchIncrement = 1;
     bool batchPrompt = false;
+    bool batchPrint = false;
 
     std::optional<FocusRequest> focus;
     bool gammaGiven = false;
@@ -71,7 +77,11 @@ ImageFileFormat ResolveFormat(const CommandLine& options);
 // from the output file's extension, options without effect in the chosen mode.
 std::vector<std::string> CommandLineWarnings(const CommandLine& options);
 
-// "pnm", "png", "tiff".
+// The names the command line gives modes and sources ("Color", "ADF").
+std::string_view ModeName(ScanMode mode);
+std::string_view SourceName(ScanSource source);
+
+// "pnm", "png", "tiff", "jpg", "pdf".
 const char* FormatExtension(ImageFileFormat format);
 
 // The --help text.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "scan_settings.h"
 #include "scan_window.h"
 #include "simulator_profiles.h"
 #include "usb_scanners.h"
@@ -11,7 +12,14 @@ namespace tarnscan {
 
 namespace {
 
+using tarnwick::source::AreaSize;
+
+// What -f's %v says of the two kinds of device.
+constexpr const char* kSimulatorVendor = "simulator";
+constexpr const char* kUsbVendor = "USB";
+
 using tarnwick::source::kMillimetresPerInch;
+using tarnwick::source::SourceArea;
 
 const char* OptionUnitName(std::uint32_t kind) {
     switch (kind) {
@@ -55,12 +63,24 @@ void PrintScannerInfo(const ScannerRecord& record, std::FILE* out) {
     }
 }
 
-void PrintDeviceOptions(const ScannerRecord& record, bool focusControl, std::FILE* out) {
+void PrintDeviceOptions(const ScannerRecord& record, const DeviceAbilities& abilities, const CommandLine& options,
+                        std::FILE* out) {
     std::string model = Text(record.modelName);
     model.erase(model.find_last_not_of(' ') + 1);  // the name is blank-padded
+    const ScanSettings& settings = options.settings;
     std::fprintf(out, "Options of %s:\n", model.c_str());
-    std::fprintf(out, "  %-18s %s\n", "--mode", "Lineart|Gray|Color|Gray16|Color48 (or --depth 1|8|16)");
-    std::fprintf(out, "  %-18s %u..%u dpi\n", "--resolution", record.lowResolution, record.highResolution);
+    auto line = [out](const char* option, const std::string& range, const std::string& current) {
+        std::fprintf(out, "  %-18s %s [%s]\n", option, range.c_str(), current.c_str());
+    };
+    auto number = [](double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", value);
+        return std::string(text);
+    };
+    line("--mode", "Lineart|Gray|Color|Gray16|Color48 (or --depth 1|8|16)", std::string(ModeName(settings.mode)));
+    line("--resolution", std::to_string(record.lowResolution) + ".." + std::to_string(record.highResolution) + " dpi",
+         std::to_string(settings.resolution));
+    std::string sources = "Flatbed";
     auto source = [out](const char* name, std::uint32_t width, std::uint32_t height) {
         std::fprintf(out, "  %-18s %-12s %.1f x %.1f mm\n", "--source", name, width * kMillimetresPerInch / 100,
                      height * kMillimetresPerInch / 100);
@@ -68,31 +88,109 @@ void PrintDeviceOptions(const ScannerRecord& record, bool focusControl, std::FIL
     source("Flatbed", record.mainWidth, record.mainHeight);
     if (record.optionKind == TARNWICK_OPTION_ADF) source("ADF", record.optionWidth, record.optionHeight);
     if (record.optionKind == TARNWICK_OPTION_TPU) source("Transparency", record.optionWidth, record.optionHeight);
+    line("--source", "one of the above", std::string(SourceName(settings.source)));
+    const AreaSize area = SourceArea(record, settings.source);
+    const double widthMm = area.width * kMillimetresPerInch / 100;
+    const double heightMm = area.height * kMillimetresPerInch / 100;
+    const AreaRequest& asked = settings.area;
+    const double left = asked.left.value_or(0);
+    const double top = asked.top.value_or(0);
+    line("-l", "0.." + number(widthMm) + " mm", number(left));
+    line("-t", "0.." + number(heightMm) + " mm", number(top));
+    line("-x", "0.." + number(widthMm) + " mm", asked.width ? number(*asked.width) : number(widthMm - left) + " (to the edge)");
+    line("-y", "0.." + number(heightMm) + " mm",
+         asked.height ? number(*asked.height) : number(heightMm - top) + " (to the edge)");
+    line("--brightness", "-1000..1000", std::to_string(settings.brightness));
+    line("--sharpness", "-1000..1000", std::to_string(settings.sharpness));
+    line("--gamma", "1.0|2.2|2.5|2.8|3.0", number(settings.gammaX100 / 100.0));
+    line("--threshold", "0..255 (Lineart)", settings.threshold ? std::to_string(*settings.threshold) : "the scanner's");
+    line("--mirror", abilities.mirror ? "on|off" : "none: this scanner cannot mirror", settings.mirror ? "on" : "off");
     std::fprintf(out, "  %-18s %s\n", "option unit", OptionUnitName(record.optionKind));
-    std::fprintf(out, "  %-18s %s\n", "--focus", focusControl ? "auto|-64..191" : "none: no focus control");
+    const std::string focusRange = "auto|" + std::to_string(tarnwick::source::kLowestFocusPosition) + ".." +
+                                   std::to_string(tarnwick::source::kHighestFocusPosition);
+    const std::string focus = !options.focus           ? "not set"
+                              : options.focus->automatic ? "auto"
+                                                         : std::to_string(options.focus->position);
+    line("--focus", abilities.focus ? focusRange : "none: no focus control", focus);
+}
+
+std::vector<ListedDevice> ListedDevices(std::string& usbError) {
+    std::vector<ListedDevice> devices;
+    for (const tarnwick::source::SimulatorProfile& profile : tarnwick::source::SimulatorProfiles()) {
+        devices.push_back({std::string(profile.name), kSimulatorVendor, std::string(profile.description)});
+    }
+    if (tarnwick::source::UsbPortLibraryPath().empty()) return devices;
+    std::vector<std::string> usb;
+    if (!tarnwick::source::PresentUsbScanners(usb, usbError)) return devices;
+    for (const std::string& device : usb) devices.push_back({device, kUsbVendor, "scanner on " + device});
+    return devices;
+}
+
+void PrintDevicesFormatted(const std::string& format, std::FILE* out) {
+    std::string usbError;
+    const std::vector<ListedDevice> devices = ListedDevices(usbError);
+    for (std::size_t index = 0; index < devices.size(); ++index) {
+        const ListedDevice& device = devices[index];
+        std::string line;
+        for (std::size_t i = 0; i < format.size(); ++i) {
+            if (format[i] != '%' || i + 1 == format.size()) {
+                line += format[i];
+                continue;
+            }
+            switch (format[++i]) {
+                case 'd': line += device.name; break;
+                case 'v': line += device.vendor; break;
+                case 'm': line += device.model; break;
+                case 't': line += "flatbed scanner"; break;
+                case 'i': line += std::to_string(index); break;
+                case 'n': line += '\n'; break;
+                case '%': line += '%'; break;
+                default: line += format.substr(i - 1, 2); break;
+            }
+        }
+        std::fputs(line.c_str(), out);
+    }
+}
+
+void PrintScanPlan(const ScannerRecord& record, const CommandLine& options, std::FILE* out) {
+    std::string model = Text(record.modelName);
+    model.erase(model.find_last_not_of(' ') + 1);
+    const ScanSettings& settings = options.settings;
+    const std::string destination = options.batch ? "the batch's files"
+                                    : options.outputFile.empty() || options.outputFile == "-" ? "standard output"
+                                                                                             : options.outputFile;
+    std::fprintf(out, "tarnscan: scanning with %s: %.*s at %u dpi from %.*s into %s as %s\n", model.c_str(),
+                 static_cast<int>(ModeName(settings.mode).size()), ModeName(settings.mode).data(),
+                 static_cast<unsigned>(settings.resolution), static_cast<int>(SourceName(settings.source).size()),
+                 SourceName(settings.source).data(), destination.c_str(), FormatExtension(ResolveFormat(options)));
 }
 
 void PrintDevices(std::FILE* out) {
+    std::string usbError;
+    const std::vector<ListedDevice> devices = ListedDevices(usbError);
     std::fprintf(out, "Simulated scanners (-d PROFILE[,OPTION...], e.g. -d esc-b8,adf,sheets=3):\n");
-    for (const tarnwick::source::SimulatorProfile& profile : tarnwick::source::SimulatorProfiles()) {
-        std::fprintf(out, "  %-10s %.*s\n", std::string(profile.name).c_str(),
-                     static_cast<int>(profile.description.size()), profile.description.data());
+    std::size_t usb = 0;
+    for (const ListedDevice& device : devices) {
+        if (device.vendor != kSimulatorVendor) continue;
+        std::fprintf(out, "  %-10s %s\n", device.name.c_str(), device.model.c_str());
+        ++usb;
     }
+    usb = devices.size() - usb;
     std::fprintf(out,
                  "Options: dpi=N area=a4|a3|letter|legal|WxH adf adf-cap1 adf-caps tpu sheets=N paper=NAME\n"
                  "         table-paper=NAME image=PATH image-dpi=N focus=N focus-fail, and the hostile\n"
                  "         options of sim/README.md (not-ready, fail-read=K, ...).\n"
                  "Or -d PATH: a port library (libtessport.so) to scan through.\n");
     if (tarnwick::source::UsbPortLibraryPath().empty()) return;
-    std::vector<std::string> usb;
-    std::string error;
-    if (!tarnwick::source::PresentUsbScanners(usb, error)) {
-        std::fprintf(out, "USB scanners: %s\n", error.c_str());
+    if (!usbError.empty()) {
+        std::fprintf(out, "USB scanners: %s\n", usbError.c_str());
         return;
     }
     std::fprintf(out, "USB scanners (-d usb, or -d usb:VVVV:PPPP[@BUS:ADDRESS] for one of several):\n");
-    if (usb.empty()) std::fprintf(out, "  none of the configured models is plugged in (TESSPORT_USB or usb.conf)\n");
-    for (const std::string& device : usb) std::fprintf(out, "  %s\n", device.c_str());
+    if (usb == 0) std::fprintf(out, "  none of the configured models is plugged in (TESSPORT_USB or usb.conf)\n");
+    for (const ListedDevice& device : devices) {
+        if (device.vendor == kUsbVendor) std::fprintf(out, "  %s\n", device.name.c_str());
+    }
 }
 
 }  // namespace tarnscan

@@ -2,6 +2,10 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
 
 #include "tarnwick/record.h"
 
@@ -10,9 +14,34 @@ namespace tarnscan {
 // The identity and capabilities PMOpenScanner wrote into the record.
 void PrintScannerInfo(const ScannerRecord& record, std::FILE* out);
 
-// What --all-options shows: the settings this scanner offers, its sources with their areas, its
-// option unit and whether it has focus control.
-void PrintDeviceOptions(const ScannerRecord& record, bool focusControl, std::FILE* out);
+// What the open scanner can do beyond its record.
+struct DeviceAbilities {
+    bool focus = false;
+    bool mirror = false;
+};
+
+// What --all-options shows: every option with the range this scanner offers and the value the
+// command line sets, its sources with their areas and its option unit.
+void PrintDeviceOptions(const ScannerRecord& record, const DeviceAbilities& abilities, const CommandLine& options,
+                        std::FILE* out);
+
+// --verbose: what is about to be scanned, with which scanner, into what.
+void PrintScanPlan(const ScannerRecord& record, const CommandLine& options, std::FILE* out);
+
+// A device -L and -f list.
+struct ListedDevice {
+    std::string name;  // what -d takes
+    std::string vendor;
+    std::string model;
+};
+
+// The simulator profiles, then the configured USB scanners that are present (`usbError` says why
+// none could be asked for).
+std::vector<ListedDevice> ListedDevices(std::string& usbError);
+
+// -f: one entry per device by `format`: %d the device (for -d), %v vendor, %m model, %t type,
+// %i index, %n newline, %% a percent sign.
+void PrintDevicesFormatted(const std::string& format, std::FILE* out);
 
 // What -d accepts: the simulator profiles (sim/README.md) and the configured USB scanners that are
 // present.

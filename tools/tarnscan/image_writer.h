@@ -31,11 +31,15 @@ inline std::string WriteFailure(const char* format, std::FILE* file, int systemE
 
 // Whether this build can write `format` (win32 builds have PNM only).
 bool WriterAvailable(ImageFileFormat format);
-// A writer into `file`, which stays the caller's; null when the format is not available.
-std::unique_ptr<ImageWriter> CreateImageWriter(ImageFileFormat format, std::FILE* file);
+// A writer into `file`, which stays the caller's; null when the format is not available. A PDF
+// writer takes one page after another into the same document (`pdfPages`: how they are stored).
+std::unique_ptr<ImageWriter> CreateImageWriter(ImageFileFormat format, std::FILE* file,
+                                               PdfPages pdfPages = PdfPages::Lossless);
 
 std::unique_ptr<ImageWriter> MakePnmWriter(std::FILE* file);
 std::unique_ptr<ImageWriter> MakePngWriter(std::FILE* file);
 std::unique_ptr<ImageWriter> MakeTiffWriter(std::FILE* file);
+std::unique_ptr<ImageWriter> MakeJpegWriter(std::FILE* file);
+std::unique_ptr<ImageWriter> MakePdfWriter(std::FILE* file, PdfPages pages);
 
 }  // namespace tarnscan

@@ -33,6 +33,8 @@ int Fail(int exitCode, const std::string& message) {
     return exitCode;
 }
 
+void Warn(const std::string& message) { std::fprintf(stderr, "tarnscan: warning: %s\n", message.c_str()); }
+
 // What can be refused before the scanner is touched.
 bool CheckOutput(const CommandLine& options, std::string& error) {
     const ImageFileFormat format = ResolveFormat(options);
@@ -44,7 +46,9 @@ bool CheckOutput(const CommandLine& options, std::string& error) {
         error = "refusing to write image data to a terminal: give -o FILE or redirect standard output";
         return false;
     }
-    return !options.batch || CheckBatchPattern(BatchPattern(options.batchPattern, FormatExtension(format)), error);
+    // A PDF batch goes into one file, -o's.
+    return !options.batch || format == ImageFileFormat::Pdf ||
+           CheckBatchPattern(BatchPattern(options.batchPattern, FormatExtension(format)), error);
 }
 
 // --dont-scan: that the first page's file could be written, as far as asking leaves everything as
@@ -52,10 +56,11 @@ bool CheckOutput(const CommandLine& options, std::string& error) {
 // FIFO is not opened (opening a FIFO waits for its reader). What earlier runs left there is named,
 // not removed.
 bool CheckDestination(const CommandLine& options, std::string& error) {
+    const ImageFileFormat format = ResolveFormat(options);
     const std::string path =
-        options.batch ? BatchFileName(BatchPattern(options.batchPattern, FormatExtension(ResolveFormat(options))),
-                                      options.batchStart)
-                      : options.outputFile;
+        options.batch && format != ImageFileFormat::Pdf
+            ? BatchFileName(BatchPattern(options.batchPattern, FormatExtension(format)), options.batchStart)
+            : options.outputFile;
     if (path.empty() || path == "-" || os::KindOf(os::FollowLinks(path)) == os::FileKind::Other) return true;
     TidyAfterEarlierRuns(path, false, stderr);
     return OutputFile::Open(path, stderr, error) != nullptr;
@@ -76,9 +81,7 @@ int Run(const CommandLine& options) {
     if (options.WantsScan()) {
         std::string error;
         if (!CheckOutput(options, error)) return Fail(kExitUsage, error);
-        for (const std::string& warning : CommandLineWarnings(options)) {
-            std::fprintf(stderr, "tarnscan: warning: %s\n", warning.c_str());
-        }
+        for (const std::string& warning : CommandLineWarnings(options)) Warn(warning);
     }
     std::string error;
     std::unique_ptr<ScannerStack> stack = ScannerStack::Load(options.device, options.driverPath, error);
@@ -94,13 +97,17 @@ int Run(const CommandLine& options) {
     }
     if (options.info) PrintScannerInfo(session.Record(), stdout);
     // --help with a device shows that device's options too.
-    if (options.allOptions || options.help) PrintDeviceOptions(session.Record(), session.HasFocusControl(), stdout);
+    if (options.allOptions || options.help) {
+        PrintDeviceOptions(session.Record(), {session.HasFocusControl(), session.CanMirror()}, options, stdout);
+    }
     if (options.paperSize) PrintPaperSize(session, options.settings.source);
     if (!options.WantsScan()) return kExitSuccess;
 
     if (!session.Prepare(options.settings, error)) return Fail(kExitScanFailed, error);
+    for (const std::string& adjustment : session.Adjustments()) Warn(adjustment);
+    if (options.verbose) PrintScanPlan(session.Record(), options, stderr);
+    if (options.focus && !session.HasFocusControl()) return Fail(kExitScanFailed, "this scanner has no focus control");
     if (options.dontScan) {
-        if (options.focus && !session.HasFocusControl()) return Fail(kExitScanFailed, "this scanner has no focus control");
         if (!CheckDestination(options, error)) return Fail(kExitOutputFailed, error);
         std::fprintf(stderr, "tarnscan: the scanner takes these settings; nothing scanned (--dont-scan)\n");
         return kExitSuccess;
@@ -138,7 +145,11 @@ int main(int argc, char** argv) {
         return tarnscan::kExitSuccess;
     }
     if (options.listDevices && !options.help) {
-        tarnscan::PrintDevices(stdout);
+        if (options.deviceListFormat.empty()) {
+            tarnscan::PrintDevices(stdout);
+        } else {
+            tarnscan::PrintDevicesFormatted(options.deviceListFormat, stdout);
+        }
         return tarnscan::kExitSuccess;
     }
     tarnscan::InstallInterruptHandler();

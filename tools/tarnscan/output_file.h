@@ -23,6 +23,8 @@ public:
 
     std::FILE* Stream() const { return stream_; }
     const std::string& Name() const { return name_; }
+    // Written where it is (a device, a FIFO, standard output): what was written has reached it.
+    bool InPlace() const { return temporary_.empty(); }
     // Writes the data out and puts the page in its place; false when that failed.
     bool Keep(std::string& error);
     // After a failed write: replaces `error` with the plain cause where it is known (the reader

@@ -51,18 +51,27 @@ private:
                     " cannot seek (a pipe?): give -o FILE, or choose --format pnm or png";
             return PageOutcome::WriteFailed;
         }
-        std::unique_ptr<ImageWriter> writer = CreateImageWriter(format_, output->Stream());
+        std::unique_ptr<ImageWriter> writer = CreateImageWriter(format_, output->Stream(), options_.pdfPages);
         if (!writer) {
             error = std::string("this build cannot write ") + FormatExtension(format_) + " files";
             return PageOutcome::WriteFailed;
         }
-        if (showProgress_) progress_.Start(label);
-        PageOutcome outcome =
-            session_.ScanPage(*writer, showProgress_ ? &ProgressBar::Callback : nullptr, InterruptRequested, error);
-        if (showProgress_) progress_.Finish();
+        PageOutcome outcome = ScanPageInto(*writer, label, error);
         if (outcome == PageOutcome::WriteFailed) output->ExplainWriteFailure(error);
         if (outcome == PageOutcome::Complete && !output->Keep(error)) outcome = PageOutcome::WriteFailed;
-        if (outcome == PageOutcome::Cancelled) error = "cancelled; the page in progress was not kept";
+        if (outcome == PageOutcome::Cancelled) {
+            error = output->InPlace() ? "cancelled; the part of the page already written to " + output->Name() +
+                                            " is incomplete"
+                                      : "cancelled; the page in progress was not kept";
+        }
+        return outcome;
+    }
+
+    PageOutcome ScanPageInto(ImageWriter& writer, const std::string& label, std::string& error) {
+        if (showProgress_) progress_.Start(label);
+        const PageOutcome outcome =
+            session_.ScanPage(writer, showProgress_ ? &ProgressBar::Callback : nullptr, InterruptRequested, error);
+        if (showProgress_) progress_.Finish();
         return outcome;
     }
 
@@ -82,10 +91,37 @@ private:
         return WaitForLine();
     }
 
+    // --batch-prompt with the feeder: false when the user ends the batch instead of loading a stack.
+    bool WaitForStack() {
+        std::fprintf(messages_, "tarnscan: load the document feeder and press Enter (Ctrl+D ends the batch)\n");
+        return WaitForLine() == LineWait::Line;
+    }
+
+    // The next sheet from the feeder. With --batch-prompt the user loads each stack when asked,
+    // and an empty feeder asks for the next stack until the user ends the batch.
+    bool FeedSheet(bool firstSheet) {
+        if (!options_.batchPrompt) return session_.Feed();
+        if (!firstSheet && session_.Feed()) return true;
+        while (WaitForStack()) {
+            if (session_.Feed()) return true;
+            std::fprintf(messages_, "tarnscan: the document feeder is empty\n");
+        }
+        return false;
+    }
+
     int RunBatch() {
         // The pattern was checked before the scanner was touched (tarnscan's CheckOutput).
         const std::string pattern = BatchPattern(options_.batchPattern, FormatExtension(format_));
         std::string error;
+        // A PDF batch is one document, -o's file, kept only when every page went into it.
+        const bool oneDocument = format_ == ImageFileFormat::Pdf;
+        std::unique_ptr<OutputFile> document;
+        std::unique_ptr<ImageWriter> documentWriter;
+        if (oneDocument) {
+            document = OutputFile::Open(options_.outputFile, error);
+            if (!document) return Report(kExitOutputFailed, error);
+            documentWriter = CreateImageWriter(format_, document->Stream(), options_.pdfPages);
+        }
         const bool fromFeeder = options_.settings.source == ScanSource::Adf;
         const bool prompting = options_.batchPrompt && !fromFeeder;
         // A feeder batch runs until the feeder is empty, a prompted one until the user ends it;
@@ -100,18 +136,37 @@ private:
                 exitCode = Report(kExitCancelled, "cancelled");
                 break;
             }
-            if (fromFeeder && !session_.Feed()) {
-                if (written == 0) exitCode = Report(kExitFeederEmpty, "the document feeder is empty");
+            if (fromFeeder && !FeedSheet(page == 1)) {
+                if (InterruptRequested()) {
+                    exitCode = Report(kExitCancelled, "cancelled");
+                } else if (written == 0) exitCode = Report(kExitFeederEmpty, "the document feeder is empty");
                 break;
             }
-            const std::string name = BatchFileName(pattern, number);
-            PageOutcome outcome = ScanInto(name, "Page " + std::to_string(page), error);
+            const std::string name = oneDocument ? document->Name() : BatchFileName(pattern, number);
+            const std::string label = "Page " + std::to_string(number);
+            PageOutcome outcome = oneDocument ? ScanPageInto(*documentWriter, label, error) : ScanInto(name, label, error);
             if (fromFeeder) session_.Eject();
             if (outcome != PageOutcome::Complete) {
                 exitCode = Report(ExitCodeFor(outcome), name + ": " + error);
                 break;
             }
             ++written;
+            if (options_.batchPrint && !oneDocument) {
+                std::printf("%s\n", name.c_str());
+                std::fflush(stdout);
+            }
+        }
+        if (oneDocument) {
+            if (exitCode != kExitSuccess && written > 0) {
+                std::fprintf(messages_, "tarnscan: the PDF with the %u page%s before was not kept\n", written,
+                             written == 1 ? "" : "s");
+                written = 0;
+            } else if (written > 0 && !document->Keep(error)) {
+                written = 0;
+                exitCode = Report(kExitOutputFailed, error);
+            } else if (written > 0 && options_.batchPrint) {
+                std::printf("%s\n", document->Name().c_str());
+            }
         }
         std::fprintf(messages_, "tarnscan: %u page%s written\n", written, written == 1 ? "" : "s");
         return exitCode;
