@@ -34,7 +34,7 @@ constexpr SANE_Word kGammaValues[] = {5, FixedNearest(1.0), FixedNearest(2.2), F
 constexpr SANE_Range kBrightnessRange{-3, 3, 1};
 constexpr SANE_Range kSharpnessRange{-2, 2, 1};
 constexpr SANE_Range kThresholdRange{0, 255, 1};
-constexpr SANE_Range kFocusRange{-64, 191, 1};
+constexpr SANE_Range kFocusRange{source::kLowestFocusPosition, source::kHighestFocusPosition, 1};
 
 constexpr SANE_Word kDefaultResolution = 300;
 constexpr SANE_Word kPreviewResolution = 75;
@@ -133,6 +133,7 @@ ScannerAbilities AbilitiesOf(const source::ScannerSession& session) {
     if (record.optionKind == TARNWICK_OPTION_TPU) abilities.sources.push_back(ScanSource::Transparency);
     abilities.optionArea = source::SourceArea(record, ScanSource::Adf);
     abilities.hasFocus = session.HasFocusControl();
+    abilities.canMirror = session.CanMirror();
     return abilities;
 }
 
@@ -246,6 +247,7 @@ void Options::UpdateDependents() {
     for (SANE_Int index : {kTopLeftX, kBottomRightX}) words_[index] = std::clamp(words_[index], 0, xRange_.max);
     for (SANE_Int index : {kTopLeftY, kBottomRightY}) words_[index] = std::clamp(words_[index], 0, yRange_.max);
 
+    SetActive(kMirror, abilities_.canMirror);
     SetActive(kFocusGroup, abilities_.hasFocus);
     SetActive(kAutofocus, abilities_.hasFocus);
     SetActive(kFocus, abilities_.hasFocus && words_[kAutofocus] == SANE_FALSE);

@@ -24,6 +24,7 @@ struct ScannerAbilities {
     source::AreaSize flatbedArea;  // hundredths of an inch
     source::AreaSize optionArea;
     bool hasFocus = false;
+    bool canMirror = true;
 };
 
 ScannerAbilities AbilitiesOf(const source::ScannerSession& session);

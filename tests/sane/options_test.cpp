@@ -342,6 +342,27 @@ TEST(SaneOptions, FocusOnlyWhereTheScannerHasIt) {
     EXPECT_NE(std::string(options.Descriptor(kAutofocus)->desc).find("cannot be interrupted"), std::string::npos);
 }
 
+// The focus positions offered are those the scanner takes: 191 would be sent as 0xFF, the code
+// that asks for an automatic focus run.
+TEST(SaneOptions, FocusRangeStopsBelowTheAutomaticCode) {
+    Options options(Scanner({ScanSource::Flatbed}, true));
+    const SANE_Range* range = options.Descriptor(kFocus)->constraint.range;
+    EXPECT_EQ(range->min, -64);
+    EXPECT_EQ(range->max, 190);
+    SetWord(options, kFocus, 191, SANE_STATUS_INVAL);
+}
+
+// Scanners without a mirror command refuse a mirrored page, so the option is not offered there.
+TEST(SaneOptions, MirrorOnlyWhereTheScannerCanMirror) {
+    ScannerAbilities abilities = Scanner();
+    EXPECT_TRUE(Active(Options(abilities), kMirror));
+    abilities.canMirror = false;
+    Options options(abilities);
+    EXPECT_FALSE(Active(options, kMirror));
+    SetWord(options, kMirror, SANE_TRUE, SANE_STATUS_INVAL);
+    EXPECT_FALSE(options.Settings().mirror);
+}
+
 // A window chosen on one source is not what the next source's pages need: every source change
 // starts from the new source's whole area; choosing the source already chosen keeps the window.
 TEST(SaneOptions, AnotherSourceTakesItsWholeArea) {
