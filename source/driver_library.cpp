@@ -1,5 +1,7 @@
 #include "driver_library.h"
 
+#include <tessport/tessport.h>
+
 #include <cstdint>
 
 #include "system.h"
@@ -97,7 +99,7 @@ std::unique_ptr<ScannerStack> ScannerStack::Load(const std::string& device, cons
 bool ScannerStack::PortAccessDenied() const {
     if (port_.Handle() == nullptr) return false;
     // Not one of the functions the driver binds: only the USB port library offers it.
-    const auto accessDenied = reinterpret_cast<std::int32_t (*)()>(os::LibrarySymbol(port_.Handle(), "DDAccessDenied"));
+    const auto accessDenied = reinterpret_cast<decltype(&DDAccessDenied)>(os::LibrarySymbol(port_.Handle(), "DDAccessDenied"));
     return accessDenied != nullptr && accessDenied() != 0;
 }
 

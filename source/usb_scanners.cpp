@@ -1,5 +1,7 @@
 #include "usb_scanners.h"
 
+#include <tessport/tessport.h>
+
 #include <cstdint>
 
 #include "system.h"
@@ -9,9 +11,6 @@ namespace tarnwick::source {
 namespace {
 
 constexpr std::string_view kUsbPrefix = "usb";
-
-// The listing the USB port library offers besides the functions the driver binds.
-using ListDevicesFunction = std::int32_t (*)(char* buffer, std::uint32_t size);
 
 }  // namespace
 
@@ -34,8 +33,8 @@ bool PresentUsbScanners(std::vector<std::string>& devices, std::string& error) {
     }
     void* port = os::OpenLibrary(path, false, error);
     if (port == nullptr) return false;
-    const auto list = reinterpret_cast<ListDevicesFunction>(os::LibrarySymbol(port, "DDListDevices"));
-    const auto exit = reinterpret_cast<std::int32_t (*)()>(os::LibrarySymbol(port, "DDExit"));
+    const auto list = reinterpret_cast<decltype(&DDListDevices)>(os::LibrarySymbol(port, "DDListDevices"));
+    const auto exit = reinterpret_cast<decltype(&DDExit)>(os::LibrarySymbol(port, "DDExit"));
     char listing[4096];
     const std::int32_t count = list != nullptr ? list(listing, sizeof listing) : -1;
     if (exit != nullptr) exit();

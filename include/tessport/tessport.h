@@ -35,6 +35,16 @@ TESSPORT_API int32_t TESSPORT_CALL DDWrite(const void *buffer, uint32_t count);
 TESSPORT_API int32_t TESSPORT_CALL DDExit(void);
 TESSPORT_API int32_t TESSPORT_CALL DDSave(void);
 
+/* Optional, offered by the USB port libraries for the programs around the driver (the driver
+ * does not bind them); look them up by name. */
+/* The configured scanners that are present, one "vvvv:pppp@BUS:ADDRESS\n" line each (a
+ * TESSPORT_USB value), as many whole lines as fit into buffer with a terminating NUL. Returns
+ * the count of lines, -1 for no buffer. An open port is left as it is. */
+TESSPORT_API int32_t TESSPORT_CALL DDListDevices(char *buffer, uint32_t size);
+/* 1 when the last attempt to open the configured scanner (DDIsReady, DDOpen) found it present
+ * but was refused for lack of permission, else 0. */
+TESSPORT_API int32_t TESSPORT_CALL DDAccessDenied(void);
+
 #ifdef __cplusplus
 }
 #endif

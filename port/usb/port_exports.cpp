@@ -1,31 +1,19 @@
-// The port library's C interface over a USB scanner. No exception leaves these functions: a
-// failure inside becomes the function's failure value.
+// The port library's C interface over a USB scanner on libusb.
 #include <tessport/tessport.h>
 
-#include <cstring>
-#include <string>
-
+#include "port_calls.h"
 #include "usb_port.h"
 
 namespace {
 
+using tessport_usb::Guarded;
+
 // The registry form of DDInit; its arguments are not used.
 constexpr int32_t kOpsysKind = 4;
-constexpr int32_t kSuccess = 0;
-constexpr int32_t kFailure = 1;
 
 tessport_usb::UsbPort& ThePort() {
     static tessport_usb::UsbPort port;  // its destructor stops libusb's threads before unload
     return port;
-}
-
-template <typename F>
-int32_t Guarded(F call) {
-    try {
-        return call() ? kSuccess : kFailure;
-    } catch (...) {
-        return kFailure;
-    }
 }
 
 }  // namespace
@@ -76,33 +64,17 @@ TESSPORT_API int32_t TESSPORT_CALL DDExit(void) {
 
 TESSPORT_API int32_t TESSPORT_CALL DDSave(void) { return 0; }
 
-// Not one of the functions the driver binds: for a program that lists scanners. Writes the
-// configured scanners that are present into `buffer`, one TESSPORT_USB value per line
-// ("vvvv:pppp@BUS:ADDRESS\n"), as many whole lines as fit, and a terminating NUL. Returns
-// how many lines it wrote, or -1.
 TESSPORT_API int32_t TESSPORT_CALL DDListDevices(char* buffer, uint32_t size) {
-    if (buffer == nullptr || size == 0) return -1;
     try {
         // An open port stays as it is; a port the driver never started reads its configuration.
-        if (!ThePort().Started()) ThePort().Init();
-        std::string lines;
-        int32_t listed = 0;
-        for (const std::string& selector : ThePort().PresentSelectors()) {
-            if (lines.size() + selector.size() + 1 >= size) break;
-            lines += selector + '\n';
-            ++listed;
-        }
-        std::memcpy(buffer, lines.c_str(), lines.size() + 1);
-        return listed;
+        if (buffer != nullptr && size != 0 && !ThePort().Started()) ThePort().Init();
+        return tessport_usb::ListDevices(ThePort().PresentSelectors(), buffer, size);
     } catch (...) {
-        buffer[0] = '\0';
+        if (buffer != nullptr && size != 0) buffer[0] = '\0';
         return -1;
     }
 }
 
-// Not one of the functions the driver binds: for a program that explains a scanner the driver
-// found not ready. Returns 1 when the last attempt to open the configured scanner was refused for
-// lack of permission, else 0.
 TESSPORT_API int32_t TESSPORT_CALL DDAccessDenied(void) { return ThePort().AccessDenied() ? 1 : 0; }
 
 }  // extern "C"

@@ -1,13 +1,16 @@
-// The scanner on USB: its bulk OUT endpoint takes the command bytes, its bulk IN endpoint gives
-// replies and image data, as the one byte stream the driver speaks.
+// The scanner on USB through libusb: finds the configured device, claims the interface the
+// shared code chose and moves the driver's byte stream over its bulk pipes.
 #pragma once
 
 #include <libusb.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "bulk_pipe.h"
+#include "libusb_pipes.h"
 #include "usb_config.h"
 
 namespace tessport_usb {
@@ -44,24 +47,19 @@ private:
     // libusb_open with the messages a user needs when it fails.
     libusb_device_handle* OpenDevice(libusb_device* device);
     bool ClaimScannerInterface(libusb_device* device);
-    // Fills packets_ with at least one transfer from the IN endpoint; false when it failed.
-    bool ReadPackets(std::uint32_t wanted, std::uint32_t timeoutMs);
-    // A failed transfer: a stall is cleared; the call fails either way.
-    void TransferFailed(int result, unsigned char endpoint);
     std::uint32_t TimeoutMs() const { return config_.timeoutSeconds * 1000; }
 
     libusb_context* context_ = nullptr;
     UsbConfig config_;
     libusb_device_handle* handle_ = nullptr;
     int interface_ = -1;
-    unsigned char inEndpoint_ = 0;
-    unsigned char outEndpoint_ = 0;
-    std::uint32_t packetSize_ = 0;
-    // Whole packets read from the IN endpoint; bytes from `unread_` on wait for the next Read.
-    std::vector<std::uint8_t> packets_;
-    std::size_t unread_ = 0;
-    std::size_t filled_ = 0;
+    std::unique_ptr<LibusbInPipe> in_;
+    std::unique_ptr<LibusbOutPipe> out_;
+    PacketReader reader_;
     bool accessDenied_ = false;
 };
+
+// Where usb.conf is looked for on Linux, the user's first.
+std::vector<std::string> ConfigFileCandidates();
 
 }  // namespace tessport_usb

@@ -25,11 +25,11 @@ TEST_P(SelectorTest, ParsesOrRefuses) {
     UsbConfig config;
     ASSERT_EQ(ParseDeviceSelector(c.text, config), c.valid);
     if (!c.valid) {
-        EXPECT_TRUE(config.ids.empty());
+        EXPECT_TRUE(config.models.empty());
         return;
     }
-    ASSERT_EQ(config.ids.size(), 1u);
-    EXPECT_EQ(config.ids[0], c.id);
+    ASSERT_EQ(config.models.size(), 1u);
+    EXPECT_EQ(config.models[0].id, c.id);
     EXPECT_EQ(config.bus.value_or(0), c.bus);
     EXPECT_EQ(config.address.value_or(0), c.address);
 }
@@ -64,7 +64,7 @@ TEST(ConfigFileTest, ModelsInOrderCommentsAndTimeout) {
                     "timeout 0\n"
                     "usb 0x10000 0x1",
                     "usb.conf", config);
-    EXPECT_EQ(config.ids, (std::vector<UsbId>{{0x1a2b, 0x3c4d}, {0x1a2b, 0x0100}}));
+    EXPECT_EQ(config.models, (std::vector<UsbModel>{{{0x1a2b, 0x3c4d}, std::nullopt}, {{0x1a2b, 0x0100}, std::nullopt}}));
     EXPECT_EQ(config.timeoutSeconds, 45u);
     EXPECT_FALSE(config.bus.has_value());
     // Every line not understood is named with its place, so a user can find it.

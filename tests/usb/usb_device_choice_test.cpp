@@ -67,9 +67,6 @@ TEST_F(DeviceChoiceTest, MalformedSelectorIsReported) {
     EXPECT_NE(messages.find("TESSPORT_USB: ignored: 1a2b-3c4d"), std::string::npos) << messages;
 }
 
-// Declared by the port library for programs that list scanners (tarnscan -L).
-extern "C" int32_t DDListDevices(char* buffer, uint32_t size);
-
 // The test bed holds one device at a time.
 TEST_F(DeviceChoiceTest, ListingNamesThePresentConfiguredScannerWithItsPlace) {
     Plug plug;

@@ -15,9 +15,6 @@ namespace {
 
 using PermissionTest = UsbPortFixture;
 
-// Declared by the port library for callers that explain a scanner the driver found not ready.
-extern "C" int32_t DDAccessDenied(void);
-
 // Permission denied on the device node: a message that says so, once, however often the
 // driver asks; the caller learns it through the driver's stack; and once the node may be opened,
 // the port no longer says so. Root opens any node, so as root the test gives up root for good

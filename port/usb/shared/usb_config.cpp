@@ -1,5 +1,6 @@
 #include "usb_config.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
@@ -41,9 +42,33 @@ std::vector<std::string_view> Words(std::string_view line) {
     return words;
 }
 
+std::string_view Trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
 const char* Environment(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+// "usb 0xVVVV 0xPPPP" or "usb 0xVVVV 0xPPPP interface N".
+std::optional<UsbModel> ParseModelLine(const std::vector<std::string_view>& words) {
+    if (words.size() != 3 && !(words.size() == 5 && words[3] == "interface")) return std::nullopt;
+    const auto id = ParseId(words[1], words[2]);
+    if (!id) return std::nullopt;
+    UsbModel model{*id, std::nullopt};
+    if (words.size() == 5) {
+        model.interfaceNumber = ParseNumber<std::uint8_t>(words[4], 10, 0, 255);
+        if (!model.interfaceNumber) return std::nullopt;
+    }
+    return model;
+}
+
+bool AddModel(const UsbModel& model, UsbConfig& config) {
+    config.models.push_back(model);
+    return true;
 }
 
 }  // namespace
@@ -69,7 +94,7 @@ bool ParseDeviceSelector(std::string_view text, UsbConfig& config) {
         address = ParseNumber<std::uint8_t>(place.substr(placeColon + 1), 10, 1, 127);
         if (!bus || !address) return false;
     }
-    config.ids = {*id};
+    config.models = {UsbModel{*id, std::nullopt}};
     config.bus = bus;
     config.address = address;
     return true;
@@ -87,11 +112,9 @@ void ParseConfigText(std::string_view text, const std::string& fileName, UsbConf
         const std::vector<std::string_view> words = Words(line);
         if (words.empty()) continue;
         bool understood = false;
-        if (words[0] == "usb" && words.size() == 3) {
-            if (const auto id = ParseId(words[1], words[2])) {
-                config.ids.push_back(*id);
-                understood = true;
-            }
+        if (words[0] == "usb") {
+            const auto model = ParseModelLine(words);
+            understood = model && AddModel(*model, config);
         } else if (words[0] == "timeout" && words.size() == 2) {
             if (const auto seconds = ParseTimeout(words[1])) {
                 config.timeoutSeconds = *seconds;
@@ -99,40 +122,31 @@ void ParseConfigText(std::string_view text, const std::string& fileName, UsbConf
             }
         }
         if (!understood) {
-            config.problems.push_back(fileName + ":" + std::to_string(lineNumber) + ": ignored: " + std::string(line));
+            config.problems.push_back(fileName + ":" + std::to_string(lineNumber) + ": ignored: " + std::string(Trimmed(line)));
         }
     }
 }
 
-std::vector<std::string> ConfigFileCandidates() {
-    std::vector<std::string> files;
-    if (const char* xdg = Environment("XDG_CONFIG_HOME")) {
-        files.push_back(std::string(xdg) + "/tessport/usb.conf");
-    } else if (const char* home = Environment("HOME")) {
-        files.push_back(std::string(home) + "/.config/tessport/usb.conf");
-    }
-    files.push_back("/etc/tessport/usb.conf");
-    return files;
-}
-
-UsbConfig LoadConfig() {
+UsbConfig LoadConfig(const std::vector<std::string>& files) {
     UsbConfig config;
+    bool chosen = false;
     if (const char* selector = Environment("TESSPORT_USB")) {
         config.source = "TESSPORT_USB";
+        chosen = true;
         if (!ParseDeviceSelector(selector, config)) {
             config.problems.push_back(std::string("TESSPORT_USB: ignored: ") + selector +
                                       " (expected VVVV:PPPP or VVVV:PPPP@BUS:ADDRESS)");
         }
-    } else {
-        for (const std::string& name : ConfigFileCandidates()) {
-            std::ifstream file(name);
-            if (!file) continue;
-            std::ostringstream text;
-            text << file.rdbuf();
-            config.source = name;
-            ParseConfigText(text.str(), name, config);
-            break;
-        }
+    }
+    for (const std::string& name : files) {
+        if (chosen) break;
+        std::ifstream file(name, std::ios::binary);
+        if (!file) continue;
+        std::ostringstream text;
+        text << file.rdbuf();
+        config.source = name;
+        ParseConfigText(text.str(), name, config);
+        chosen = true;
     }
     if (const char* timeout = Environment("TESSPORT_USB_TIMEOUT")) {
         if (const auto seconds = ParseTimeout(timeout)) {
@@ -142,6 +156,13 @@ UsbConfig LoadConfig() {
         }
     }
     return config;
+}
+
+std::optional<std::uint8_t> ConfiguredInterface(const UsbConfig& config, const UsbId& id) {
+    for (const UsbModel& model : config.models) {
+        if (model.id == id) return model.interfaceNumber;
+    }
+    return std::nullopt;
 }
 
 }  // namespace tessport_usb

@@ -1,0 +1,48 @@
+#include "usb_messages.h"
+
+#include <cstdio>
+#include <mutex>
+#include <set>
+
+namespace tessport_usb {
+
+void Report(const std::string& message) { std::fprintf(stderr, "tessport (usb): %s\n", message.c_str()); }
+
+void ReportOnce(const std::string& message) {
+    static std::mutex mutex;
+    static std::set<std::string> reported;
+    std::lock_guard lock(mutex);
+    if (reported.insert(message).second) Report(message);
+}
+
+std::string IdText(const UsbId& id) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04x:%04x", id.vendor, id.product);
+    return text;
+}
+
+std::string SelectorText(const UsbId& id, unsigned bus, unsigned address) {
+    return IdText(id) + "@" + std::to_string(bus) + ":" + std::to_string(address);
+}
+
+std::string NothingConfiguredMessage(const std::vector<std::string>& files) {
+    std::string where;
+    for (const std::string& file : files) where += (where.empty() ? "" : " or ") + file;
+    return "no USB scanner configured: set TESSPORT_USB=VVVV:PPPP or write \"usb 0xVVVV 0xPPPP\" into " + where;
+}
+
+std::string PermissionDeniedMessage(const UsbId& id, const std::string& place, const std::string& remedy) {
+    return "permission denied on the USB scanner " + IdText(id) + " at " + place + ": " + remedy;
+}
+
+std::string InUseMessage(const std::string& place) {
+    return "the USB scanner at " + place + " is in use by another program";
+}
+
+std::string NoScannerInterfaceMessage(const std::string& place) {
+    return "the USB device at " + place + " has no interface with bulk IN and OUT endpoints";
+}
+
+std::string StallMessage() { return "the USB scanner stalled; the endpoint was cleared and the transfer failed"; }
+
+}  // namespace tessport_usb
