@@ -2,30 +2,19 @@
 // functions: a failure inside becomes the function's failure value.
 #include <tessport/tessport.h>
 
-#include <cstring>
-#include <string>
-
+#include "port_calls.h"
 #include "winusb_port.h"
 
 namespace {
 
+using tessport_usb::Guarded;
+
 // The registry form of DDInit; its arguments are not used.
 constexpr int32_t kOpsysKind = 4;
-constexpr int32_t kSuccess = 0;
-constexpr int32_t kFailure = 1;
 
 tessport_winusb::WinUsbPort& ThePort() {
     static tessport_winusb::WinUsbPort port(tessport_winusb::SystemWinUsbApi());
     return port;
-}
-
-template <typename F>
-int32_t Guarded(F call) {
-    try {
-        return call() ? kSuccess : kFailure;
-    } catch (...) {
-        return kFailure;
-    }
 }
 
 }  // namespace
@@ -76,33 +65,22 @@ TESSPORT_API int32_t TESSPORT_CALL DDExit(void) {
 
 TESSPORT_API int32_t TESSPORT_CALL DDSave(void) { return 0; }
 
-// Not one of the functions the driver binds: for a program that lists scanners. Writes the
-// configured scanners that are present into `buffer`, one TESSPORT_USB value per line
-// ("vvvv:pppp@HUB:PORT\n"), as many whole lines as fit, and a terminating NUL. Returns how
-// many lines it wrote, or -1.
+// DDListDevices and DDAccessDenied: see include/tessport/tessport.h. On Windows a scanner's
+// place is its hub and port, as Device Manager's "Location" shows them ("vvvv:pppp@HUB:PORT"),
+// and a refusal is ERROR_ACCESS_DENIED, which WinUSB also gives while another program has the
+// scanner open.
 TESSPORT_API int32_t TESSPORT_CALL DDListDevices(char* buffer, uint32_t size) {
     if (buffer == nullptr || size == 0) return -1;
     try {
         // An open port stays as it is; a port the driver never started reads its configuration.
         if (!ThePort().Started()) ThePort().Init();
-        std::string lines;
-        int32_t listed = 0;
-        for (const std::string& selector : ThePort().PresentSelectors()) {
-            if (lines.size() + selector.size() + 1 >= size) break;
-            lines += selector + '\n';
-            ++listed;
-        }
-        std::memcpy(buffer, lines.c_str(), lines.size() + 1);
-        return listed;
+        return tessport_usb::ListDevices(ThePort().PresentSelectors(), buffer, size);
     } catch (...) {
         buffer[0] = '\0';
         return -1;
     }
 }
 
-// Not one of the functions the driver binds: for a program that explains a scanner the driver
-// found not ready. Returns 1 when the last attempt to open the configured scanner was refused
-// (another program has it, or this user may not open it), else 0.
 TESSPORT_API int32_t TESSPORT_CALL DDAccessDenied(void) { return ThePort().AccessDenied() ? 1 : 0; }
 
 // For tests: the port calls WinUSB and SetupAPI through `api` (a tessport_winusb::WinUsbApi),

@@ -1,15 +1,15 @@
-// Which scanner the Windows port drives: TESSPORT_USB, else tessport.conf in the folder of the
-// module the port is built into (tessport.dll), in usb.conf's format.
+// Where the Windows port's configuration is: tessport.conf in the folder of the module the
+// port is built into (tessport.dll), in usb.conf's format. TESSPORT_USB still comes first.
 #pragma once
 
 #include <string>
-
-#include "usb_config.h"
+#include <vector>
 
 namespace tessport_winusb {
 
 // The folder of the module holding this code, with a trailing backslash; empty when unknown.
-std::wstring ModuleFolder();
-tessport_usb::UsbConfig LoadWindowsConfig();
+std::string ModuleFolder();
+// The configuration files to look for, for tessport_usb::LoadConfig.
+std::vector<std::string> ConfigFiles();
 
 }  // namespace tessport_winusb

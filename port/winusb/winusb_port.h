@@ -1,17 +1,20 @@
 // The scanner on USB through WinUSB: its bulk OUT pipe takes the command bytes, its bulk IN
 // pipe gives replies and image data, as the one byte stream the driver speaks. Every system
-// call goes through a WinUsbApi table.
+// call goes through a WinUsbApi table; what every system's port does alike is the shared part's.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "bulk_pipe.h"
+#include "interface_choice.h"
 #include "usb_config.h"
 #include "winusb_api.h"
-#include "interface_choice.h"
 #include "winusb_devices.h"
+#include "winusb_pipes.h"
 
 namespace tessport_winusb {
 
@@ -40,43 +43,36 @@ public:
     bool AccessDenied() const { return accessDenied_; }
 
 private:
-    struct Claimed;
-
-    std::vector<PresentDevice> PresentDevices();
-    std::optional<PresentDevice> FindDevice();
-    // CreateFile, WinUsb_Initialize and the choice of interface; false with the messages a
-    // user needs. `claimed` then holds whatever was opened, for Release.
-    bool Claim(const PresentDevice& device, Claimed& claimed);
-    void Release(Claimed& claimed);
-    // Clears halts and drops what the IN pipe still holds from an earlier program.
-    void StartPipes();
-    bool SetTimeout(UCHAR pipe, std::uint32_t milliseconds);
-    // Fills packets_ with one transfer from the IN pipe; false when it failed.
-    bool ReadPackets(std::uint32_t wanted);
-    // A failed transfer: a stall is cleared, an unplugged scanner closes the port; the call
-    // fails either way.
-    void TransferFailed(DWORD error, UCHAR pipe);
-
+    // What Claim opened, for Release.
     struct Claimed {
         HANDLE file = INVALID_HANDLE_VALUE;
         WINUSB_INTERFACE_HANDLE first = nullptr;       // from WinUsb_Initialize
         WINUSB_INTERFACE_HANDLE associated = nullptr;  // the scanner's, when not the first
         WINUSB_INTERFACE_HANDLE scanner = nullptr;     // one of the two
-        UCHAR in = 0;
-        UCHAR out = 0;
-        std::uint32_t packetSize = 0;
+        tessport_usb::ScannerInterface pipes;
         std::string place;  // for messages
     };
 
+    std::vector<PresentDevice> PresentDevices();
+    std::optional<PresentDevice> FindDevice();
+    // CreateFile, WinUsb_Initialize, the choice of interface and its alternate setting; false
+    // with the messages a user needs.
+    bool Claim(const PresentDevice& device, Claimed& claimed);
+    void Release(Claimed& claimed);
+    // Clears halts and drops what the IN pipe still holds from an earlier program.
+    void StartPipes();
+    // A transfer that failed: told, and an unplugged scanner closes the port.
+    bool Failed(tessport_usb::TransferOutcome outcome, DWORD error);
+    std::uint32_t TimeoutMs() const { return config_.timeoutSeconds * 1000; }
+
     const WinUsbApi* api_;
     tessport_usb::UsbConfig config_;
+    std::vector<std::string> configFiles_;
     bool started_ = false;
     Claimed port_;
-    bool open_ = false;
-    // Whole packets read from the IN pipe; bytes from `unread_` on wait for the next Read.
-    std::vector<std::uint8_t> packets_;
-    std::size_t unread_ = 0;
-    std::size_t filled_ = 0;
+    std::unique_ptr<WinUsbInPipe> in_;
+    std::unique_ptr<WinUsbOutPipe> out_;
+    tessport_usb::PacketReader reader_;
     bool accessDenied_ = false;
 };
 

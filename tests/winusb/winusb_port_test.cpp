@@ -3,7 +3,6 @@
 // interface chosen among others, stale replies dropped at open, and the faults a person meets
 // (timeout, stall, unplug, a device another program holds, no configured device).
 #include <array>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -171,7 +170,7 @@ TEST_F(PortTest, ADeviceWithOnlyAPrinterInterfaceIsNotReady) {
     Plug(plug);
     port_->Init();
     const std::string messages = CaptureStandardError([&] { EXPECT_FALSE(port_->IsReady()); });
-    EXPECT_NE(messages.find("no scanner interface"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("no interface with bulk IN and OUT"), std::string::npos) << messages;
     EXPECT_FALSE(port_->Open());
 }
 
@@ -193,14 +192,17 @@ TEST_F(PortTest, AReplyLeftUnreadByAnEarlierProgramIsDroppedAtOpen) {
 TEST_F(PortTest, TheTimeoutIsThePipesPolicyAndASilentScannerFailsTheRead) {
     SetEnvironment("TESSPORT_USB_TIMEOUT", "7");
     winusb_test::Plug plug;
-    plug.faults.silentAtIn = 2;
+    plug.faults.silentAtIn = 3;  // after the drain at open and one exchange
     const int device = Plug(plug);
     port_->Init();
     ASSERT_TRUE(port_->Open());
-    EXPECT_EQ(bus_.Counters(device).inTimeoutMs, 7000u);
-    EXPECT_EQ(bus_.Counters(device).outTimeoutMs, 7000u);
     const std::uint32_t before = bus_.Counters(device).inTransfers;
     ASSERT_TRUE(Exchange());  // the IN transfer before the scanner falls silent
+    // The time left of the configured 7 s (not the default 120 s) went to each pipe's policy.
+    EXPECT_GT(bus_.Counters(device).inTimeoutMs, 5000u);
+    EXPECT_LE(bus_.Counters(device).inTimeoutMs, 7000u);
+    EXPECT_GT(bus_.Counters(device).outTimeoutMs, 5000u);
+    EXPECT_LE(bus_.Counters(device).outTimeoutMs, 7000u);
     ASSERT_EQ(bus_.Counters(device).inTransfers, before + 1);
     std::string messages = CaptureStandardError([&] { EXPECT_FALSE(Exchange()); });
     EXPECT_NE(messages.find("moved no byte for 7 s"), std::string::npos) << messages;
@@ -259,9 +261,9 @@ TEST_F(PortTest, AccessDeniedIsToldOnceAndAsked) {
         EXPECT_FALSE(port_->Open());
     });
     EXPECT_TRUE(port_->AccessDenied());
-    const std::size_t first = messages.find("access denied");
+    const std::size_t first = messages.find("permission denied");
     ASSERT_NE(first, std::string::npos) << messages;
-    EXPECT_EQ(messages.find("access denied", first + 1), std::string::npos) << messages;
+    EXPECT_EQ(messages.find("permission denied", first + 1), std::string::npos) << messages;
 }
 
 TEST_F(PortTest, ASecondProgramMeetsAccessDeniedWhileTheFirstHasTheScanner) {
@@ -313,10 +315,10 @@ TEST_F(PortTest, OnlyConfiguredIdsAreDriven) {
 }
 
 TEST_F(PortTest, TessportConfBesideTheModuleConfiguresTheScanner) {
-    const std::wstring name = tessport_winusb::ModuleFolder() + L"tessport.conf";
-    ASSERT_EQ(GetFileAttributesW(name.c_str()), INVALID_FILE_ATTRIBUTES) << "a tessport.conf is in the way";
+    const std::string name = tessport_winusb::ModuleFolder() + "tessport.conf";
+    ASSERT_EQ(GetFileAttributesA(name.c_str()), INVALID_FILE_ATTRIBUTES) << "a tessport.conf is in the way";
     {
-        std::ofstream conf(std::filesystem::path(name), std::ios::binary);
+        std::ofstream conf(name, std::ios::binary);
         conf << "# test scanner\r\nusb 0x0001 0x0002\r\nusb 0x" << TestIds().substr(0, 4) << " 0x"
              << TestIds().substr(5) << "\r\ntimeout 9\r\n";
     }
@@ -324,10 +326,11 @@ TEST_F(PortTest, TessportConfBesideTheModuleConfiguresTheScanner) {
     const int device = Plug();
     port_->Init();
     const bool opened = port_->Open();
-    DeleteFileW(name.c_str());
+    DeleteFileA(name.c_str());
     ASSERT_TRUE(opened);
-    EXPECT_EQ(bus_.Counters(device).inTimeoutMs, 9000u);
     EXPECT_TRUE(Exchange());
+    EXPECT_GT(bus_.Counters(device).inTimeoutMs, 7000u);
+    EXPECT_LE(bus_.Counters(device).inTimeoutMs, 9000u);
 }
 
 }  // namespace
