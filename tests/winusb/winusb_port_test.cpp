@@ -5,6 +5,7 @@
 #include <array>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include "port_session.h"
@@ -28,6 +29,29 @@ const std::vector<std::vector<std::uint8_t>> kConversation = {
 
 // Read sizes the host cycles through: single bytes, around one packet of either size, odd ones.
 constexpr std::array<std::uint32_t, 9> kReadSizes = {1, 3, 64, 65, 511, 512, 513, 7, 1500};
+
+// A tessport.conf beside the module the port is in (this test executable), removed again.
+class ConfFile {
+public:
+    explicit ConfFile(const std::string& text) : name_(tessport_winusb::ModuleFolder() + "tessport.conf") {
+        if (GetFileAttributesA(name_.c_str()) != INVALID_FILE_ATTRIBUTES) return;  // not ours: left alone
+        std::ofstream(name_, std::ios::binary) << text;
+        written_ = true;
+    }
+    ~ConfFile() {
+        if (written_) DeleteFileA(name_.c_str());
+    }
+    ConfFile(const ConfFile&) = delete;
+    ConfFile& operator=(const ConfFile&) = delete;
+    bool Written() const { return written_; }
+
+private:
+    std::string name_;
+    bool written_ = false;
+};
+
+// "usb 0xVVVV 0xPPPP" of the test scanner.
+std::string TestModelLine() { return "usb 0x" + TestIds().substr(0, 4) + " 0x" + TestIds().substr(5); }
 
 class PortTest : public WinUsbFixture {
 protected:
@@ -126,6 +150,7 @@ struct LayoutCase {
     const char* name;
     std::vector<Interface> interfaces;
     UCHAR scannerSetting;
+    std::optional<unsigned> configuredInterface;  // "interface N" in tessport.conf
 };
 
 void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
@@ -142,6 +167,12 @@ TEST_P(LayoutTest, TheScannerInterfaceIsUsed) {
     winusb_test::Plug plug;
     plug.interfaces = GetParam().interfaces;
     const int device = Plug(plug);
+    std::optional<ConfFile> conf;
+    if (GetParam().configuredInterface) {
+        conf.emplace(TestModelLine() + " interface " + std::to_string(*GetParam().configuredInterface) + "\n");
+        ASSERT_TRUE(conf->Written()) << "a tessport.conf is in the way";
+        UnsetEnvironment("TESSPORT_USB");
+    }
     port_->Init();
     ASSERT_TRUE(port_->IsReady());
     ASSERT_TRUE(port_->Open());
@@ -153,20 +184,16 @@ TEST_P(LayoutTest, TheScannerInterfaceIsUsed) {
 INSTANTIATE_TEST_SUITE_P(
     Interfaces, LayoutTest,
     ::testing::Values(
-        // An all-in-one device whose printer comes first.
-        LayoutCase{"PrinterFirst", {{{7, {kOtherIn, kOtherOut}}}, {{0xFF, {kIn, kOut}}}}, 0},
-        LayoutCase{"MassStorageFirst", {{{8, {kOtherOut, kOtherIn}}}, {{0xFF, {kOut, kIn}}}}, 0},
-        // The first vendor-specific interface with the pair, after one with an interrupt pipe only.
-        LayoutCase{"InterruptOnlyFirst", {{{0xFF, {{0x85, UsbdPipeTypeInterrupt, false}}}}, {{0xFF, {kIn, kOut}}}}, 0},
-        // Bulk endpoints only in alternate setting 1.
-        LayoutCase{"AlternateSettingOne", {{{0xFF, {}}, {0xFF, {kIn, kOut}}}}, 1},
-        LayoutCase{"PrinterThenAlternateSettingTwo",
-                   {{{7, {kOtherIn, kOtherOut}}}, {{0xFF, {}}, {0xFF, {kIn}}, {0xFF, {kIn, kOut}}}}, 2}),
+        // The first interface with the pair, after one with an interrupt pipe only.
+        LayoutCase{"InterruptOnlyFirst", {{{0xFF, {{0x85, UsbdPipeTypeInterrupt, false}}}}, {{0xFF, {kIn, kOut}}}}, 0, {}},
+        // An all-in-one device whose printer comes first, its scanner named in tessport.conf.
+        LayoutCase{"PrinterFirstScannerConfigured", {{{7, {kOtherIn, kOtherOut}}}, {{0xFF, {kIn, kOut}}}}, 0, 1u},
+        LayoutCase{"ScannerConfiguredBeforeAnother", {{{0xFF, {kOtherIn, kOtherOut}}}, {{0xFF, {kOut, kIn}}}}, 0, 1u}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PortTest, ADeviceWithOnlyAPrinterInterfaceIsNotReady) {
+TEST_F(PortTest, ADeviceWithoutABulkPairIsNotReady) {
     winusb_test::Plug plug;
-    plug.interfaces = {{{7, {kOtherIn, kOtherOut}}}};
+    plug.interfaces = {{{0xFF, {{0x85, UsbdPipeTypeInterrupt, false}, kOtherOut}}}};
     Plug(plug);
     port_->Init();
     const std::string messages = CaptureStandardError([&] { EXPECT_FALSE(port_->IsReady()); });
@@ -315,19 +342,12 @@ TEST_F(PortTest, OnlyConfiguredIdsAreDriven) {
 }
 
 TEST_F(PortTest, TessportConfBesideTheModuleConfiguresTheScanner) {
-    const std::string name = tessport_winusb::ModuleFolder() + "tessport.conf";
-    ASSERT_EQ(GetFileAttributesA(name.c_str()), INVALID_FILE_ATTRIBUTES) << "a tessport.conf is in the way";
-    {
-        std::ofstream conf(name, std::ios::binary);
-        conf << "# test scanner\r\nusb 0x0001 0x0002\r\nusb 0x" << TestIds().substr(0, 4) << " 0x"
-             << TestIds().substr(5) << "\r\ntimeout 9\r\n";
-    }
+    const ConfFile conf("# test scanner\r\nusb 0x0001 0x0002\r\n" + TestModelLine() + "\r\ntimeout 9\r\n");
+    ASSERT_TRUE(conf.Written()) << "a tessport.conf is in the way";
     UnsetEnvironment("TESSPORT_USB");
     const int device = Plug();
     port_->Init();
-    const bool opened = port_->Open();
-    DeleteFileA(name.c_str());
-    ASSERT_TRUE(opened);
+    ASSERT_TRUE(port_->Open());
     EXPECT_TRUE(Exchange());
     EXPECT_GT(bus_.Counters(device).inTimeoutMs, 7000u);
     EXPECT_LE(bus_.Counters(device).inTimeoutMs, 9000u);
