@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,10 +20,14 @@ void UnsetEnvironment(const std::string& name) { ASSERT_EQ(_putenv((name + "=").
 
 std::string CaptureStandardError(const std::function<void()>& action) {
     std::fflush(stderr);
-    char name[L_tmpnam + 16] = {};
-    if (std::tmpnam(name) == nullptr) return "cannot make a temporary file name";
-    const int file = _open(name, _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, 0600);
-    if (file < 0) return "cannot make a temporary file";
+    char folder[MAX_PATH];
+    char name[MAX_PATH];
+    const DWORD length = GetTempPathA(MAX_PATH, folder);
+    if (length == 0 || length >= MAX_PATH || GetTempFileNameA(folder, "tsp", 0, name) == 0) {
+        return "cannot make a temporary file";
+    }
+    const int file = _open(name, _O_WRONLY | _O_BINARY | _O_TRUNC);
+    if (file < 0) return "cannot open the temporary file";
     const int saved = _dup(2);
     _dup2(file, 2);
     action();

@@ -281,6 +281,7 @@ INSTANTIATE_TEST_SUITE_P(WindowsErrors, UnplugTest,
 TEST_F(PortTest, AccessDeniedIsToldOnceAndAsked) {
     winusb_test::Plug plug;
     plug.faults.accessDenied = true;
+    plug.port = 9;  // a place no other test uses: the message is given once per process
     Plug(plug);
     port_->Init();
     const std::string messages = CaptureStandardError([&] {
