@@ -1,9 +1,7 @@
 #include "usb_port.h"
 
 #include <algorithm>
-#include <cstdlib>
 
-#include "interface_choice.h"
 #include "usb_messages.h"
 
 namespace tessport_usb {
@@ -50,11 +48,6 @@ std::vector<InterfaceSetting> SettingsOf(const libusb_config_descriptor& config)
         }
     }
     return settings;
-}
-
-const char* Environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? value : nullptr;
 }
 
 }  // namespace
@@ -143,7 +136,8 @@ bool UsbPort::IsReady() {
     if (handle_ != nullptr) return true;
     libusb_device* device = FindDevice();
     if (device == nullptr) return false;
-    libusb_device_handle* handle = OpenDevice(device);
+    // What DDOpen needs besides the claim: a configuration with an interface the scanner speaks on.
+    libusb_device_handle* handle = ScannerInterfaceOf(device) ? OpenDevice(device) : nullptr;
     libusb_unref_device(device);
     if (handle == nullptr) return false;
     libusb_close(handle);
@@ -161,25 +155,48 @@ bool UsbPort::Open() {
     return claimed;
 }
 
-bool UsbPort::ClaimScannerInterface(libusb_device* device) {
+std::optional<ScannerInterface> UsbPort::ScannerInterfaceOf(libusb_device* device) {
     libusb_config_descriptor* config = nullptr;
-    if (libusb_get_active_config_descriptor(device, &config) != 0) return false;
+    if (libusb_get_active_config_descriptor(device, &config) != 0) {
+        ReportOnce(NotConfiguredMessage(PlaceText(device)));
+        return std::nullopt;
+    }
     const auto chosen = ChooseScannerInterface(SettingsOf(*config), ConfiguredInterface(config_, IdOf(device)));
     libusb_free_config_descriptor(config);
-    if (!chosen) {
-        ReportOnce(NoScannerInterfaceMessage(PlaceText(device)));
+    if (!chosen) ReportOnce(NoScannerInterfaceMessage(PlaceText(device)));
+    return chosen;
+}
+
+bool UsbPort::ClaimScannerInterface(libusb_device* device) {
+    const auto chosen = ScannerInterfaceOf(device);
+    if (!chosen) return false;
+    // Only the chosen interface's kernel driver is detached; a printer's beside it stays.
+    libusb_set_auto_detach_kernel_driver(handle_, 1);
+    int result = libusb_claim_interface(handle_, chosen->interfaceNumber);
+    if (result == LIBUSB_ERROR_BUSY) {
+        ReportOnce(InUseMessage(PlaceText(device)));
         return false;
     }
-    libusb_set_auto_detach_kernel_driver(handle_, 1);
-    const int result = libusb_claim_interface(handle_, chosen->interfaceNumber);
     if (result != 0) {
-        if (result == LIBUSB_ERROR_BUSY) ReportOnce(InUseMessage(PlaceText(device)));
+        ReportOnce(ClaimFailedMessage(PlaceText(device), libusb_error_name(result)));
         return false;
     }
     interface_ = chosen->interfaceNumber;
+    if (chosen->alternateSetting != 0) {
+        result = libusb_set_interface_alt_setting(handle_, chosen->interfaceNumber, chosen->alternateSetting);
+        if (result != 0) {
+            ReportOnce(ClaimFailedMessage(PlaceText(device), std::string("alternate setting: ") + libusb_error_name(result)));
+            return false;
+        }
+    }
     in_ = std::make_unique<LibusbInPipe>(handle_, chosen->in, chosen->inPacketSize);
     out_ = std::make_unique<LibusbOutPipe>(handle_, chosen->out);
     reader_.Drop();
+    // A halt and unread output left by an earlier program (an aborted page, a crash) must not
+    // meet the next command.
+    in_->ClearStall();
+    out_->ClearStall();
+    DrainStale(*in_);
     return true;
 }
 
@@ -194,16 +211,22 @@ void UsbPort::Close() {
     reader_.Drop();
 }
 
+bool UsbPort::Finished(TransferOutcome outcome) {
+    // Unplugged, the device is not coming back at this address: not ready, not open.
+    if (outcome == TransferOutcome::kGone) Close();
+    return outcome == TransferOutcome::kCompleted;
+}
+
 bool UsbPort::Read(void* buffer, std::uint32_t count) {
     if (count == 0) return true;
     if (handle_ == nullptr || buffer == nullptr) return false;
-    return reader_.Read(*in_, static_cast<std::uint8_t*>(buffer), count, TimeoutMs()) == TransferOutcome::kCompleted;
+    return Finished(reader_.Read(*in_, static_cast<std::uint8_t*>(buffer), count, TimeoutMs()));
 }
 
 bool UsbPort::Write(const void* buffer, std::uint32_t count) {
     if (count == 0) return true;
     if (handle_ == nullptr || buffer == nullptr) return false;
-    return WriteAll(*out_, static_cast<const std::uint8_t*>(buffer), count, TimeoutMs()) == TransferOutcome::kCompleted;
+    return Finished(WriteAll(*out_, static_cast<const std::uint8_t*>(buffer), count, TimeoutMs()));
 }
 
 }  // namespace tessport_usb

@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bulk_pipe.h"
+#include "interface_choice.h"
 #include "libusb_pipes.h"
 #include "usb_config.h"
 
@@ -46,7 +48,11 @@ private:
     libusb_device* FindDevice();
     // libusb_open with the messages a user needs when it fails.
     libusb_device_handle* OpenDevice(libusb_device* device);
+    // The interface and setting DDOpen would claim, with a message when there is none.
+    std::optional<ScannerInterface> ScannerInterfaceOf(libusb_device* device);
     bool ClaimScannerInterface(libusb_device* device);
+    // A transfer's outcome as the DD functions' result; an unplugged device is closed at once.
+    bool Finished(TransferOutcome outcome);
     std::uint32_t TimeoutMs() const { return config_.timeoutSeconds * 1000; }
 
     libusb_context* context_ = nullptr;

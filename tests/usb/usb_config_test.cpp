@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "usb_config.h"
 
@@ -74,6 +76,52 @@ TEST(ConfigFileTest, ModelsInOrderCommentsAndTimeout) {
     EXPECT_EQ(config.problems[2], "usb.conf:8: ignored: timeout 0");
     EXPECT_EQ(config.problems[3], "usb.conf:9: ignored: usb 0x10000 0x1");
 }
+
+// Lines that name models: how they are listed, and which are refused with their place.
+struct ModelLinesCase {
+    const char* name;
+    const char* text;
+    std::vector<UsbModel> models;
+    std::vector<std::string> problems;
+};
+
+void PrintTo(const ModelLinesCase& c, std::ostream* os) { *os << c.name; }
+
+class ModelLinesTest : public ::testing::TestWithParam<ModelLinesCase> {};
+
+TEST_P(ModelLinesTest, ListsEachModelOnce) {
+    UsbConfig config;
+    ParseConfigText(GetParam().text, "usb.conf", config);
+    EXPECT_EQ(config.models, GetParam().models);
+    EXPECT_EQ(config.problems, GetParam().problems);
+}
+
+constexpr UsbId kScanner{0x1a2b, 0x3c4d};
+constexpr UsbId kOther{0x1a2b, 0x0100};
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, ModelLinesTest,
+    ::testing::Values(
+        // Editors on Windows start a UTF-8 file with a byte-order mark.
+        ModelLinesCase{"byte_order_mark", "\xEF\xBB\xBFusb 0x1a2b 0x3c4d\n", {{kScanner, std::nullopt}}, {}},
+        ModelLinesCase{"byte_order_mark_before_a_comment", "\xEF\xBB\xBF# office\nusb 0x1a2b 0x3c4d\n",
+                       {{kScanner, std::nullopt}}, {}},
+        ModelLinesCase{"repeated_line", "usb 0x1a2b 0x3c4d\nusb 0x1a2b 0x0100\nusb 0x1A2B 0x3C4D\n",
+                       {{kScanner, std::nullopt}, {kOther, std::nullopt}}, {}},
+        ModelLinesCase{"interface_named", "usb 0x1a2b 0x3c4d interface 1\n", {{kScanner, 1}}, {}},
+        ModelLinesCase{"interface_named_twice_alike", "usb 0x1a2b 0x3c4d interface 2\nusb 0x1a2b 0x3c4d interface 2\n",
+                       {{kScanner, 2}}, {}},
+        ModelLinesCase{"second_line_names_another_interface",
+                       "usb 0x1a2b 0x3c4d interface 2\nusb 0x1a2b 0x3c4d\n",
+                       {{kScanner, 2}},
+                       {"usb.conf:2: ignored: usb 0x1a2b 0x3c4d"}},
+        ModelLinesCase{"interface_out_of_range", "usb 0x1a2b 0x3c4d interface 256\n", {},
+                       {"usb.conf:1: ignored: usb 0x1a2b 0x3c4d interface 256"}},
+        ModelLinesCase{"interface_without_number", "usb 0x1a2b 0x3c4d interface\n", {},
+                       {"usb.conf:1: ignored: usb 0x1a2b 0x3c4d interface"}},
+        ModelLinesCase{"other_word_than_interface", "usb 0x1a2b 0x3c4d alternate 1\n", {},
+                       {"usb.conf:1: ignored: usb 0x1a2b 0x3c4d alternate 1"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConfigFileTest, TimeoutBounds) {
     EXPECT_EQ(ParseTimeout("1"), 1u);

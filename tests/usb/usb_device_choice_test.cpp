@@ -57,7 +57,8 @@ TEST_F(DeviceChoiceTest, BusAndAddressPickThePlace) {
     EXPECT_EQ(DDOpen(), 0);
 }
 
-TEST_F(DeviceChoiceTest, MalformedSelectorIsReported) {
+// A typing mistake in the variable is named, and the configured scanners are still used.
+TEST_F(DeviceChoiceTest, MalformedSelectorIsReportedAndTheFileStillCounts) {
     ASSERT_TRUE(bed_.PlugIn(Plug{}));
     setenv("TESSPORT_USB", "1a2b-3c4d", 1);
     const std::string messages = CaptureStandardError([] {
@@ -65,6 +66,11 @@ TEST_F(DeviceChoiceTest, MalformedSelectorIsReported) {
         EXPECT_NE(DDIsReady(), 0);
     });
     EXPECT_NE(messages.find("TESSPORT_USB: ignored: 1a2b-3c4d"), std::string::npos) << messages;
+    mkdir((configHome_ + "/tessport").c_str(), 0755);
+    std::ofstream(configHome_ + "/tessport/usb.conf") << "usb 0x1a2b 0x3c4d\n";
+    DDInit(0, "", "", 0, "");
+    EXPECT_EQ(DDIsReady(), 0);
+    EXPECT_EQ(DDOpen(), 0);
 }
 
 // The test bed holds one device at a time.

@@ -197,10 +197,11 @@ TEST_P(UsbFaultByEngine, StalledEndpointIsClearedAndThePageFails) {
     SimCaller caller;
     ASSERT_TRUE(Attach(caller));
     PageResult broken;
+    const std::uint32_t clearedBefore = bed_.Scanner().ClearHaltRequests(0x81);  // opening clears too
     const std::string messages = CaptureStandardError([&] { broken = caller.ScanPage(SetupFor(kFormat)); });
     EXPECT_FALSE(broken.complete);
     EXPECT_EQ(caller.Driver().GetScanError(), GetParam().lostDataError);
-    EXPECT_EQ(bed_.Scanner().ClearHaltRequests(0x81), 1u);
+    EXPECT_EQ(bed_.Scanner().ClearHaltRequests(0x81) - clearedBefore, 1u);
     EXPECT_NE(messages.find("stalled"), std::string::npos) << messages;
     // Cleared, the same scanner goes on without being plugged in again.
     ExpectCleanPageAfterReopen(caller, profile);

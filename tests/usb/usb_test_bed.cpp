@@ -1,6 +1,7 @@
 #include "usb_test_bed.h"
 
 #include <cstdio>
+#include <set>
 #include <vector>
 
 #include "port_session.h"
@@ -23,16 +24,26 @@ std::uint8_t Low(std::uint32_t v) { return static_cast<std::uint8_t>(v & 0xFF); 
 std::uint8_t High(std::uint32_t v) { return static_cast<std::uint8_t>((v >> 8) & 0xFF); }
 
 // Device and configuration descriptors as the sysfs "descriptors" attribute holds them: a
-// vendor-specific device with one interface, bulk IN 0x81 and bulk OUT 0x02.
+// vendor-specific device with the interfaces and settings of the plug, bulk endpoints each.
 std::vector<std::uint8_t> Descriptors(const Plug& plug) {
     const std::uint32_t packet = plug.framing.packetSize;
-    return {18, 1, 0x00, 0x02, 0xFF, 0xFF, 0xFF, 64, Low(plug.vendor), High(plug.vendor), Low(plug.product),
-            High(plug.product), 0x00, 0x01, 0, 0, 0, 1,
-            // configuration: 9 + interface 9 + two endpoints 7 each
-            9, 2, 32, 0, 1, 1, 0, 0xC0, 50,
-            9, 4, 0, 0, 2, 0xFF, 0xFF, 0xFF, 0,
-            7, 5, 0x81, 0x02, Low(packet), High(packet), 0,
-            7, 5, 0x02, 0x02, Low(packet), High(packet), 0};
+    std::vector<std::uint8_t> settings;
+    std::set<std::uint8_t> numbers;
+    for (const TestInterface& setting : plug.interfaces) {
+        numbers.insert(setting.number);
+        const std::uint8_t endpoints = setting.in != 0 ? 2 : 0;
+        settings.insert(settings.end(), {9, 4, setting.number, setting.alternate, endpoints, setting.interfaceClass, 0, 0, 0});
+        if (endpoints == 0) continue;
+        for (const std::uint8_t address : {setting.in, setting.out}) {
+            settings.insert(settings.end(), {7, 5, address, 0x02, Low(packet), High(packet), 0});
+        }
+    }
+    const auto total = static_cast<std::uint32_t>(9 + settings.size());
+    std::vector<std::uint8_t> bytes = {18, 1, 0x00, 0x02, 0xFF, 0xFF, 0xFF, 64, Low(plug.vendor), High(plug.vendor),
+                                       Low(plug.product), High(plug.product), 0x00, 0x01, 0, 0, 0, 1,
+                                       9, 2, Low(total), High(total), static_cast<std::uint8_t>(numbers.size()), 1, 0, 0xC0, 50};
+    bytes.insert(bytes.end(), settings.begin(), settings.end());
+    return bytes;
 }
 
 }  // namespace
@@ -69,11 +80,12 @@ bool UsbTestBed::PlugIn(const Plug& plug) {
         "P: " + sysPath_.substr(4) + "\nN: " + node + "\nE: DEVNAME=" + node_ +
         "\nE: DEVTYPE=usb_device\nE: SUBSYSTEM=usb\nE: BUSNUM=" + node_.substr(13, 3) +
         "\nE: DEVNUM=" + node_.substr(17, 3) + "\nA: busnum=" + std::to_string(plug.bus) +
-        "\nA: devnum=" + std::to_string(plug.address) + "\nA: speed=" + speed + "\nA: bConfigurationValue=1\n" + ids +
+        "\nA: devnum=" + std::to_string(plug.address) + "\nA: speed=" + speed + "\nA: bConfigurationValue=" + (plug.configured ? "1" : "") + "\n" + ids +
         "A: dev=189:" + std::to_string((plug.bus - 1) * 128 + plug.address - 1) +
         "\nH: descriptors=" + Hex(Descriptors(plug)) + "\n";
     if (!umockdev_testbed_add_from_string(bed_, description.c_str(), nullptr)) return false;
-    scanner_ = std::make_unique<UsbdevfsScanner>(std::move(device), plug.framing, plug.faults);
+    scanner_ = std::make_unique<UsbdevfsScanner>(std::move(device), plug.framing, plug.faults, plug.interfaces,
+                                                 plug.unreadOutput);
     return umockdev_testbed_attach_ioctl(bed_, node_.c_str(), scanner_->Handler(), nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "usbdevfs_scanner.h"
 
@@ -24,6 +25,9 @@ struct Plug {
     std::uint16_t product = kProduct;
     Framing framing;
     Faults faults;
+    std::vector<TestInterface> interfaces = std::vector<TestInterface>(1);
+    bool configured = true;  // false: the device has no active configuration
+    std::vector<std::uint8_t> unreadOutput;  // left in the scanner by the previous program
 };
 
 class UsbTestBed {

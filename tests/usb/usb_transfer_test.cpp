@@ -27,6 +27,8 @@ constexpr std::array<std::uint32_t, 9> kReadSizes = {1, 3, 64, 65, 511, 512, 513
 struct FramingCase {
     const char* name;
     Framing framing;
+    const char* timeoutSeconds = nullptr;  // TESSPORT_USB_TIMEOUT; null: the default
+    bool wholeReplies = false;             // each reply in one read, not in slices
 };
 
 void PrintTo(const FramingCase& c, std::ostream* os) { *os << c.name; }
@@ -36,6 +38,7 @@ class FramingTest : public UsbPortFixture, public ::testing::WithParamInterface<
 TEST_P(FramingTest, EveryByteAsStraightFromTheSimulator) {
     Plug plug;
     plug.framing = GetParam().framing;
+    if (GetParam().timeoutSeconds != nullptr) setenv("TESSPORT_USB_TIMEOUT", GetParam().timeoutSeconds, 1);
     ASSERT_TRUE(bed_.PlugIn(plug));
     std::string error;
     const auto twin = tessport_sim::MakeDevice(plug.profile, error);
@@ -53,7 +56,8 @@ TEST_P(FramingTest, EveryByteAsStraightFromTheSimulator) {
         std::size_t left = twin->Pending();
         ASSERT_GT(left, 0u) << "the simulator did not answer step " << step;
         while (left > 0) {
-            const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(kReadSizes[sizeIndex++ % kReadSizes.size()], left));
+            const std::size_t slice = GetParam().wholeReplies ? left : kReadSizes[sizeIndex++ % kReadSizes.size()];
+            const auto count = static_cast<std::uint32_t>(std::min(slice, left));
             std::vector<std::uint8_t> expected(count);
             ASSERT_TRUE(twin->Read(expected.data(), count));
             ASSERT_EQ(ReadBytes(count), expected) << "step " << step << ", " << count << " bytes at " << totalRead;
@@ -74,7 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FramingCase{"short_packets_512", {512, 700, false}},
                       // every transfer exactly one or several full packets, ended by a zero-length packet
                       FramingCase{"zero_length_64", {64, 64, true}},
-                      FramingCase{"zero_length_512", {512, 1024, true}}),
+                      FramingCase{"zero_length_512", {512, 1024, true}},
+                      // A slow scanner: a packet every 40 ms, so that reading a block of image
+                      // data takes longer than the timeout of 1 s, while bytes keep coming.
+                      FramingCase{"slow_scanner_longer_than_the_timeout", {64, 0, false, 40}, "1", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 using TransferTest = UsbPortFixture;

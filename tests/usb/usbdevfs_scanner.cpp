@@ -13,7 +13,6 @@ namespace tarnwick::usb_test {
 
 namespace {
 
-constexpr unsigned char kInEndpoint = 0x81;
 constexpr std::pair<long, int> kDone{0, 0};
 
 std::pair<long, int> Failed(int error) { return {-1, error}; }
@@ -22,8 +21,21 @@ usbdevfs_urb& UrbOf(UMockdevIoctlData* data) { return *reinterpret_cast<usbdevfs
 
 }  // namespace
 
-UsbdevfsScanner::UsbdevfsScanner(std::unique_ptr<tessport_sim::Device> device, Framing framing, Faults faults)
-    : handler_(umockdev_ioctl_base_new()), device_(std::move(device)), framing_(framing), faults_(faults) {
+UsbdevfsScanner::UsbdevfsScanner(std::unique_ptr<tessport_sim::Device> device, Framing framing, Faults faults,
+                                 std::vector<TestInterface> interfaces, const std::vector<std::uint8_t>& unreadOutput)
+    : handler_(umockdev_ioctl_base_new()),
+      device_(std::move(device)),
+      framing_(framing),
+      faults_(faults),
+      interfaces_(std::move(interfaces)) {
+    for (const TestInterface& setting : interfaces_) {
+        if (setting.kernelDriver) driverBound_.insert(setting.number);
+    }
+    const auto scanner = std::find_if(interfaces_.begin(), interfaces_.end(), [](const TestInterface& setting) {
+        return setting.scanner && setting.in != 0;
+    });
+    if (scanner != interfaces_.end()) scanner_ = *scanner;
+    if (!unreadOutput.empty()) QueueReply(unreadOutput);
     g_signal_connect(handler_, "handle-ioctl", G_CALLBACK(OnIoctl), this);
 }
 
@@ -38,7 +50,66 @@ UsbdevfsScanner::~UsbdevfsScanner() {
 
 std::uint32_t UsbdevfsScanner::ClearHaltRequests(unsigned char endpoint) {
     std::lock_guard lock(mutex_);
-    return endpoint == kInEndpoint ? clearHaltIn_ : clearHaltOut_;
+    return clearHalts_[endpoint];
+}
+
+void UsbdevfsScanner::SetFaults(const Faults& faults) {
+    std::lock_guard lock(mutex_);
+    faults_ = faults;
+}
+
+std::uint32_t UsbdevfsScanner::ForeignBytes() {
+    std::lock_guard lock(mutex_);
+    return foreignBytes_;
+}
+
+std::uint32_t UsbdevfsScanner::DetachedDrivers() {
+    std::lock_guard lock(mutex_);
+    return detachedDrivers_;
+}
+
+std::set<std::uint8_t> UsbdevfsScanner::ClaimedInterfaces() {
+    std::lock_guard lock(mutex_);
+    return claimed_;
+}
+
+std::uint8_t UsbdevfsScanner::AlternateSetting(std::uint8_t interfaceNumber) {
+    std::lock_guard lock(mutex_);
+    return alternates_[interfaceNumber];
+}
+
+std::size_t UsbdevfsScanner::PendingBytes() {
+    std::lock_guard lock(mutex_);
+    std::size_t bytes = 0;
+    for (const auto& packet : packets_) bytes += packet.size();
+    return bytes;
+}
+
+const TestInterface* UsbdevfsScanner::Driven(std::uint8_t interfaceNumber) const {
+    const auto selected = alternates_.find(interfaceNumber);
+    const std::uint8_t alternate = selected == alternates_.end() ? 0 : selected->second;
+    for (const TestInterface& setting : interfaces_) {
+        if (setting.number == interfaceNumber && setting.alternate == alternate) return &setting;
+    }
+    return nullptr;
+}
+
+bool UsbdevfsScanner::Usable(unsigned char endpoint) const {
+    for (const std::uint8_t number : claimed_) {
+        const TestInterface* setting = Driven(number);
+        if (setting != nullptr && setting->in != 0 && (setting->in == endpoint || setting->out == endpoint)) return true;
+    }
+    return false;
+}
+
+std::pair<long, int> UsbdevfsScanner::Claim(unsigned int interfaceNumber) {
+    if (faults_.claimErrno != 0) return Failed(faults_.claimErrno);
+    const bool exists = std::any_of(interfaces_.begin(), interfaces_.end(),
+                                    [&](const TestInterface& setting) { return setting.number == interfaceNumber; });
+    if (!exists) return Failed(ENOENT);
+    claimed_.insert(static_cast<std::uint8_t>(interfaceNumber));
+    if (interfaceNumber == scanner_.number && !device_->Open()) return Failed(EIO);
+    return kDone;
 }
 
 std::uint32_t UsbdevfsScanner::InTransfers() {
@@ -79,26 +150,61 @@ std::pair<long, int> UsbdevfsScanner::Handle(unsigned long request, UMockdevIoct
             g_object_unref(caps);
             return kDone;
         }
-        case USBDEVFS_GETDRIVER:
-        case USBDEVFS_IOCTL: return Failed(ENODATA);  // no kernel driver is bound to detach
+        case USBDEVFS_GETDRIVER: {
+            UMockdevIoctlData* data = umockdev_ioctl_data_resolve(arg, 0, sizeof(usbdevfs_getdriver), nullptr);
+            if (data == nullptr) return Failed(EFAULT);
+            auto& query = *reinterpret_cast<usbdevfs_getdriver*>(data->data);
+            const bool bound = driverBound_.count(static_cast<std::uint8_t>(query.interface)) != 0;
+            if (bound) std::snprintf(query.driver, sizeof query.driver, "usblp");
+            g_object_unref(data);
+            return bound ? kDone : Failed(ENODATA);
+        }
+        case USBDEVFS_IOCTL: return Failed(ENODATA);
         case USBDEVFS_CLAIMINTERFACE:
-        case USBDEVFS_DISCONNECT_CLAIM: return device_->Open() ? kDone : Failed(EIO);
-        case USBDEVFS_RELEASEINTERFACE:
-            device_->Close();
-            packets_.clear();
+        case USBDEVFS_DISCONNECT_CLAIM: {
+            // Both start with the interface number; the second also detaches a bound driver.
+            UMockdevIoctlData* data = umockdev_ioctl_data_resolve(arg, 0, sizeof(unsigned int), nullptr);
+            if (data == nullptr) return Failed(EFAULT);
+            unsigned int number = 0;
+            std::memcpy(&number, data->data, sizeof number);
+            g_object_unref(data);
+            const std::pair<long, int> result = Claim(number);
+            if (result == kDone && request == USBDEVFS_DISCONNECT_CLAIM &&
+                driverBound_.erase(static_cast<std::uint8_t>(number)) != 0) {
+                ++detachedDrivers_;
+            }
+            return result;
+        }
+        case USBDEVFS_RELEASEINTERFACE: {
+            UMockdevIoctlData* data = umockdev_ioctl_data_resolve(arg, 0, sizeof(unsigned int), nullptr);
+            if (data == nullptr) return Failed(EFAULT);
+            unsigned int number = 0;
+            std::memcpy(&number, data->data, sizeof number);
+            g_object_unref(data);
+            // What the scanner has to send stays in it, as in a real device.
+            if (claimed_.erase(static_cast<std::uint8_t>(number)) != 0 && number == scanner_.number) device_->Close();
             return kDone;
+        }
+        case USBDEVFS_SETINTERFACE: {
+            UMockdevIoctlData* data = umockdev_ioctl_data_resolve(arg, 0, sizeof(usbdevfs_setinterface), nullptr);
+            if (data == nullptr) return Failed(EFAULT);
+            const auto choice = *reinterpret_cast<const usbdevfs_setinterface*>(data->data);
+            g_object_unref(data);
+            const bool exists = std::any_of(interfaces_.begin(), interfaces_.end(), [&](const TestInterface& setting) {
+                return setting.number == choice.interface && setting.alternate == choice.altsetting;
+            });
+            if (!exists || claimed_.count(static_cast<std::uint8_t>(choice.interface)) == 0) return Failed(EINVAL);
+            alternates_[static_cast<std::uint8_t>(choice.interface)] = static_cast<std::uint8_t>(choice.altsetting);
+            return kDone;
+        }
         case USBDEVFS_CLEAR_HALT: {
             UMockdevIoctlData* endpoint = umockdev_ioctl_data_resolve(arg, 0, sizeof(unsigned int), nullptr);
             if (endpoint == nullptr) return Failed(EFAULT);
             unsigned int address = 0;
             std::memcpy(&address, endpoint->data, sizeof address);
             g_object_unref(endpoint);
-            if (address == kInEndpoint) {
-                ++clearHaltIn_;
-                inHalted_ = false;
-            } else {
-                ++clearHaltOut_;
-            }
+            ++clearHalts_[static_cast<unsigned char>(address)];
+            if (address == scanner_.in) inHalted_ = false;
             return kDone;
         }
         case USBDEVFS_SUBMITURB: return Submit(arg);
@@ -121,18 +227,31 @@ std::pair<long, int> UsbdevfsScanner::Submit(UMockdevIoctlData* arg) {
         return Failed(EINVAL);
     }
     urb.endpoint = request.endpoint;
+    if (!Usable(urb.endpoint)) {
+        g_object_unref(urb.urb);
+        return Failed(ENOENT);
+    }
     urb.length = static_cast<std::uint32_t>(request.buffer_length);
     urb.buffer = umockdev_ioctl_data_resolve(urb.urb, offsetof(usbdevfs_urb, buffer), urb.length, nullptr);
     if (urb.buffer == nullptr) {
         g_object_unref(urb.urb);
         return Failed(EFAULT);
     }
+    const bool scanner = urb.endpoint == scanner_.in || urb.endpoint == scanner_.out;
     if ((urb.endpoint & 0x80) == 0) {
-        ScannerWrites(urb.buffer->data, urb.length);
+        if (scanner) {
+            ScannerWrites(urb.buffer->data, urb.length);
+        } else {
+            foreignBytes_ += urb.length;
+        }
         urb.filled = urb.length;
         Finish(urb, 0);
         urbs_.push_back(urb);
         FillInTransfers();
+        return kDone;
+    }
+    if (!scanner) {
+        urbs_.push_back(urb);  // nothing ever comes from there
         return kDone;
     }
     ++inTransfers_;
@@ -154,6 +273,11 @@ std::pair<long, int> UsbdevfsScanner::Submit(UMockdevIoctlData* arg) {
     urbs_.push_back(urb);
     if (inHalted_) {
         Finish(urbs_.back(), -EPIPE);
+    } else if (inTransfers_ == faults_.ioErrorAtIn) {
+        Finish(urbs_.back(), -EPROTO);
+    } else if (inTransfers_ == faults_.babbleAtIn) {
+        ++overflowed_;
+        Finish(urbs_.back(), -EOVERFLOW);
     } else {
         FillInTransfers();
     }
@@ -161,8 +285,7 @@ std::pair<long, int> UsbdevfsScanner::Submit(UMockdevIoctlData* arg) {
 }
 
 void UsbdevfsScanner::ScannerWrites(const std::uint8_t* bytes, std::uint32_t count) {
-    // The scanner answers the latest request: what the host left unread is dropped.
-    packets_.clear();
+    // What the host left unread stays in front of the answer, as in a real scanner's FIFO.
     device_->Write(bytes, count);
     std::vector<std::uint8_t> reply(device_->Pending());
     if (reply.empty() || !device_->Read(reply.data(), static_cast<std::uint32_t>(reply.size()))) return;
@@ -183,12 +306,17 @@ void UsbdevfsScanner::QueueReply(const std::vector<std::uint8_t>& reply) {
 
 void UsbdevfsScanner::FillInTransfers() {
     for (Urb& urb : urbs_) {
-        if (!urb.done && (urb.endpoint & 0x80) != 0) Fill(urb);
+        if (!urb.done && urb.endpoint == scanner_.in) Fill(urb);
     }
 }
 
 void UsbdevfsScanner::Fill(Urb& urb) {
     while (!urb.done && !packets_.empty()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (framing_.packetIntervalMs != 0) {
+            if (now < nextPacketAt_) return;
+            nextPacketAt_ = now + std::chrono::milliseconds(framing_.packetIntervalMs);
+        }
         const std::vector<std::uint8_t>& packet = packets_.front();
         const std::uint32_t room = urb.length - urb.filled;
         const auto size = static_cast<std::uint32_t>(packet.size());
@@ -216,6 +344,7 @@ void UsbdevfsScanner::Finish(Urb& urb, int status) {
 }
 
 std::pair<long, int> UsbdevfsScanner::Reap(UMockdevIoctlData* arg) {
+    FillInTransfers();  // a slow scanner's next packet may be due
     const auto done = std::find_if(urbs_.begin(), urbs_.end(), [](const Urb& urb) { return urb.done; });
     if (done == urbs_.end()) return Failed(EAGAIN);
     UMockdevIoctlData* slot = umockdev_ioctl_data_resolve(arg, 0, sizeof(void*), nullptr);

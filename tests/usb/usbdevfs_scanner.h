@@ -6,10 +6,13 @@
 
 #include <umockdev.h>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "device.h"
@@ -24,6 +27,19 @@ struct Framing {
     std::uint32_t transferBytes = 0;
     // A transfer that fills its last packet is ended by a zero-length packet.
     bool zeroLengthPacket = false;
+    // A slow scanner: one packet at most every this many milliseconds (0 = as fast as asked).
+    std::uint32_t packetIntervalMs = 0;
+};
+
+// One alternate setting of one interface of the device.
+struct TestInterface {
+    std::uint8_t number = 0;
+    std::uint8_t alternate = 0;
+    std::uint8_t interfaceClass = 0xFF;
+    std::uint8_t in = 0x81;  // 0 = a setting without endpoints
+    std::uint8_t out = 0x02;
+    bool kernelDriver = false;  // a kernel driver (a printer's) is bound to this interface
+    bool scanner = true;        // the scanner speaks here (the first such setting with endpoints)
 };
 
 // Something that goes wrong from the k-th IN transfer on (counted from 1 since the scanner was
@@ -32,21 +48,39 @@ struct Faults {
     std::uint32_t unplugAtIn = 0;  // the device is gone: every later request fails with ENODEV
     std::uint32_t stallAtIn = 0;   // the IN endpoint halts until the host clears it
     std::uint32_t silentAtIn = 0;  // the scanner stops sending anything
+    std::uint32_t ioErrorAtIn = 0;  // that transfer fails with a protocol error
+    std::uint32_t babbleAtIn = 0;   // that transfer ends in an overflow (babble)
+    int claimErrno = 0;             // claiming the interface fails with this error
 };
 
 class UsbdevfsScanner {
 public:
-    UsbdevfsScanner(std::unique_ptr<tessport_sim::Device> device, Framing framing, Faults faults);
+    // The scanner speaks on the first setting marked so that has endpoints; what is written to
+    // another interface's endpoint is counted, and nothing answers from there. `unreadOutput` is
+    // what the previous program left unread on the IN endpoint.
+    UsbdevfsScanner(std::unique_ptr<tessport_sim::Device> device, Framing framing, Faults faults,
+                    std::vector<TestInterface> interfaces, const std::vector<std::uint8_t>& unreadOutput);
     ~UsbdevfsScanner();
     UsbdevfsScanner(const UsbdevfsScanner&) = delete;
     UsbdevfsScanner& operator=(const UsbdevfsScanner&) = delete;
 
     UMockdevIoctlBase* Handler() const { return handler_; }
+    // Faults from now on, counted as the plug's are.
+    void SetFaults(const Faults& faults);
 
     std::uint32_t ClearHaltRequests(unsigned char endpoint);
     std::uint32_t InTransfers();
     std::uint32_t OverflowedTransfers();
     std::uint32_t DiscardedTransfers();
+    // Bytes written to endpoints that are not the scanner's.
+    std::uint32_t ForeignBytes();
+    // Interfaces whose kernel driver was detached by a claim.
+    std::uint32_t DetachedDrivers();
+    std::set<std::uint8_t> ClaimedInterfaces();
+    // The alternate setting selected on an interface.
+    std::uint8_t AlternateSetting(std::uint8_t interfaceNumber);
+    // Bytes the scanner holds that no transfer has taken yet.
+    std::size_t PendingBytes();
 
 private:
     struct Urb {
@@ -65,6 +99,10 @@ private:
     std::pair<long, int> Submit(UMockdevIoctlData* arg);
     std::pair<long, int> Reap(UMockdevIoctlData* arg);
     std::pair<long, int> Discard(UMockdevIoctlData* arg);
+    std::pair<long, int> Claim(unsigned int interfaceNumber);
+    // Whether the endpoint belongs to the selected setting of a claimed interface.
+    bool Usable(unsigned char endpoint) const;
+    const TestInterface* Driven(std::uint8_t interfaceNumber) const;
     void ScannerWrites(const std::uint8_t* bytes, std::uint32_t count);
     void QueueReply(const std::vector<std::uint8_t>& reply);
     void FillInTransfers();
@@ -81,11 +119,18 @@ private:
     bool unplugged_ = false;
     bool silent_ = false;
     bool inHalted_ = false;
+    std::vector<TestInterface> interfaces_;
+    TestInterface scanner_;
+    std::set<std::uint8_t> claimed_;
+    std::map<std::uint8_t, std::uint8_t> alternates_;
+    std::set<std::uint8_t> driverBound_;
+    std::chrono::steady_clock::time_point nextPacketAt_{};
     std::uint32_t inTransfers_ = 0;
     std::uint32_t overflowed_ = 0;
     std::uint32_t discarded_ = 0;
-    std::uint32_t clearHaltIn_ = 0;
-    std::uint32_t clearHaltOut_ = 0;
+    std::uint32_t foreignBytes_ = 0;
+    std::uint32_t detachedDrivers_ = 0;
+    std::map<unsigned char, std::uint32_t> clearHalts_;
 };
 
 }  // namespace tarnwick::usb_test

@@ -38,7 +38,8 @@ public:
     virtual ~BulkInPipe() = default;
     virtual std::uint32_t PacketSize() const = 0;
     // The bytes of one transfer of at most `wanted` bytes (whole packets, at least one): it ends
-    // at a short or zero-length packet, when full, or after `timeoutMs`.
+    // at a short or zero-length packet, when full, or after `timeoutMs` (kTimedOut, with the
+    // bytes that arrived before).
     virtual Received Receive(std::uint32_t wanted, std::uint32_t timeoutMs) = 0;
     virtual void ClearStall() = 0;
 };
@@ -53,6 +54,7 @@ public:
 
 // DDRead over a BulkInPipe: exactly the count, in whole-packet transfers of no more than the
 // count rounded up to packets; what a transfer brought beyond the count waits for the next Read.
+// It fails when no byte arrived for the timeout; bytes of a transfer that timed out are kept.
 class PacketReader {
 public:
     // Exactly `count` bytes into `buffer`, or the outcome that ended the read.
@@ -65,7 +67,12 @@ private:
     std::size_t unread_ = 0;
 };
 
-// DDWrite over a BulkOutPipe: exactly the count, in transfers of at most kTransferBytes.
+// DDWrite over a BulkOutPipe: exactly the count, in transfers of at most kTransferBytes; it fails
+// when the device took no byte for the timeout.
 TransferOutcome WriteAll(BulkOutPipe& pipe, const std::uint8_t* bytes, std::uint32_t count, std::uint32_t timeoutMs);
+
+// On open: reads and drops what the IN pipe still holds from an earlier program (an aborted
+// page, a crash), so that it is not taken for the answer to the next command.
+void DrainStale(BulkInPipe& pipe);
 
 }  // namespace tessport_usb

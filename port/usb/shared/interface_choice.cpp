@@ -54,12 +54,24 @@ std::vector<InterfaceSetting> ParseConfigurationDescriptor(std::span<const std::
 
 std::optional<ScannerInterface> ChooseScannerInterface(const std::vector<InterfaceSetting>& settings,
                                                        std::optional<std::uint8_t> wanted) {
-    for (const InterfaceSetting& setting : settings) {
-        if (setting.alternateSetting != 0) continue;
-        if (wanted && setting.interfaceNumber != *wanted) continue;
-        if (const auto pair = BulkPair(setting)) return pair;
+    if (wanted) {
+        for (const InterfaceSetting& setting : settings) {
+            if (setting.interfaceNumber != *wanted) continue;
+            if (const auto pair = BulkPair(setting)) return pair;
+        }
+        return std::nullopt;
     }
-    return std::nullopt;
+    // The system's own drivers serve printers and storage; a scanner command sent there would
+    // print or write garbage.
+    std::optional<ScannerInterface> otherClass;
+    for (const InterfaceSetting& setting : settings) {
+        if (setting.interfaceClass == kClassPrinter || setting.interfaceClass == kClassMassStorage) continue;
+        const auto pair = BulkPair(setting);
+        if (!pair) continue;
+        if (setting.interfaceClass == kClassVendorSpecific) return pair;
+        if (!otherClass) otherClass = pair;
+    }
+    return otherClass;
 }
 
 }  // namespace tessport_usb

@@ -1,5 +1,7 @@
 // Which interface and alternate setting of a USB device the scanner speaks on, chosen from its
-// configuration descriptor: one with a bulk IN and a bulk OUT endpoint.
+// configuration descriptor: the one with a bulk IN and a bulk OUT endpoint, vendor-specific
+// first, never a printer's or a mass-storage one (an all-in-one device has those beside the
+// scanner, with the system's own drivers bound to them).
 //
 // A system layer provides: the active configuration's interfaces, either as the raw
 // configuration descriptor (ParseConfigurationDescriptor) or copied from the system's parsed
@@ -44,9 +46,10 @@ struct ScannerInterface {
 // what is cut short or malformed ends the list there.
 std::vector<InterfaceSetting> ParseConfigurationDescriptor(std::span<const std::uint8_t> bytes);
 
-// The setting to use: with `wanted` (usb.conf names the interface) only that interface is
-// considered; else the first interface whose first setting has bulk IN and OUT. None: the
-// device has no interface a scanner could speak on.
+// The setting to use, searched through every alternate setting: with `wanted` (usb.conf names
+// the interface) only that interface is considered, whatever its class; else the first
+// vendor-specific setting with bulk IN and OUT, then the first of any other class but printer
+// and mass storage. None: the device has no interface a scanner could speak on.
 std::optional<ScannerInterface> ChooseScannerInterface(const std::vector<InterfaceSetting>& settings,
                                                        std::optional<std::uint8_t> wanted);
 

@@ -48,11 +48,6 @@ std::string_view Trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
-const char* Environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? value : nullptr;
-}
-
 // "usb 0xVVVV 0xPPPP" or "usb 0xVVVV 0xPPPP interface N".
 std::optional<UsbModel> ParseModelLine(const std::vector<std::string_view>& words) {
     if (words.size() != 3 && !(words.size() == 5 && words[3] == "interface")) return std::nullopt;
@@ -66,12 +61,23 @@ std::optional<UsbModel> ParseModelLine(const std::vector<std::string_view>& word
     return model;
 }
 
+// A model named again is listed once; a second line that names another interface is a mistake.
 bool AddModel(const UsbModel& model, UsbConfig& config) {
-    config.models.push_back(model);
-    return true;
+    const auto same = std::find_if(config.models.begin(), config.models.end(),
+                                   [&](const UsbModel& known) { return known.id == model.id; });
+    if (same == config.models.end()) {
+        config.models.push_back(model);
+        return true;
+    }
+    return *same == model;
 }
 
 }  // namespace
+
+const char* Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : nullptr;
+}
 
 std::optional<std::uint32_t> ParseTimeout(std::string_view text) {
     return ParseNumber<std::uint32_t>(text, 10, 1, kMaxTimeoutSeconds);
@@ -101,6 +107,8 @@ bool ParseDeviceSelector(std::string_view text, UsbConfig& config) {
 }
 
 void ParseConfigText(std::string_view text, const std::string& fileName, UsbConfig& config) {
+    // Editors on Windows start UTF-8 files with a byte-order mark.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     std::size_t lineNumber = 0;
     std::size_t pos = 0;
     while (pos <= text.size()) {
@@ -131,9 +139,11 @@ UsbConfig LoadConfig(const std::vector<std::string>& files) {
     UsbConfig config;
     bool chosen = false;
     if (const char* selector = Environment("TESSPORT_USB")) {
-        config.source = "TESSPORT_USB";
-        chosen = true;
-        if (!ParseDeviceSelector(selector, config)) {
+        chosen = ParseDeviceSelector(selector, config);
+        if (chosen) {
+            config.source = "TESSPORT_USB";
+        } else {
+            // A typing mistake in the variable leaves the configured scanners usable.
             config.problems.push_back(std::string("TESSPORT_USB: ignored: ") + selector +
                                       " (expected VVVV:PPPP or VVVV:PPPP@BUS:ADDRESS)");
         }

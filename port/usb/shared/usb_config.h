@@ -31,7 +31,7 @@ inline constexpr std::uint32_t kDefaultTimeoutSeconds = 120;
 inline constexpr std::uint32_t kMaxTimeoutSeconds = 3600;
 
 struct UsbConfig {
-    std::vector<UsbModel> models;  // in the order configured; the first one present is used
+    std::vector<UsbModel> models;  // in the order configured, each once; the first one present is used
     // From TESSPORT_USB's "@BUS:ADDRESS": only the device at this place.
     std::optional<std::uint8_t> bus;
     std::optional<std::uint8_t> address;
@@ -43,14 +43,18 @@ struct UsbConfig {
 // "VVVV:PPPP" or "VVVV:PPPP@BUS:ADDRESS" (hexadecimal ids, decimal bus and address).
 bool ParseDeviceSelector(std::string_view text, UsbConfig& config);
 // The text of a usb.conf: "usb 0xVVVV 0xPPPP [interface N]" lines, "timeout SECONDS", '#'
-// comments.
+// comments; a UTF-8 byte-order mark at the start is skipped.
 void ParseConfigText(std::string_view text, const std::string& fileName, UsbConfig& config);
 // A timeout in whole seconds, 1 to kMaxTimeoutSeconds.
 std::optional<std::uint32_t> ParseTimeout(std::string_view text);
 
-// TESSPORT_USB when it is set and valid, else the first of `files` that exists;
+// TESSPORT_USB when it is set and valid (a malformed one is reported), else the first of
+// `files` that exists;
 // TESSPORT_USB_TIMEOUT overrides the timeout.
 UsbConfig LoadConfig(const std::vector<std::string>& files);
+
+// The value of an environment variable that is set and not empty, else null.
+const char* Environment(const char* name);
 
 // The interface usb.conf names for this model, if any.
 std::optional<std::uint8_t> ConfiguredInterface(const UsbConfig& config, const UsbId& id);

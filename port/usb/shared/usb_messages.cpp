@@ -43,6 +43,29 @@ std::string NoScannerInterfaceMessage(const std::string& place) {
     return "the USB device at " + place + " has no interface with bulk IN and OUT endpoints";
 }
 
+std::string NotConfiguredMessage(const std::string& place) {
+    return "the USB device at " + place + " has no active configuration; plug it in again";
+}
+
+std::string ClaimFailedMessage(const std::string& place, const std::string& reason) {
+    return "the USB scanner at " + place + " could not be claimed (" + reason + ")";
+}
+
+std::string TransferFailedMessage(TransferOutcome outcome, bool reading, std::uint32_t timeoutSeconds) {
+    const std::string call = reading ? "the read failed" : "the write failed";
+    switch (outcome) {
+        case TransferOutcome::kTimedOut:
+            return std::string(reading ? "the USB scanner sent nothing for " : "the USB scanner took nothing for ") +
+                   std::to_string(timeoutSeconds) + " s; " + call;
+        case TransferOutcome::kOverflow: return "the USB scanner sent more than was asked for (overflow); " + call;
+        case TransferOutcome::kGone: return "the USB scanner was unplugged; " + call;
+        case TransferOutcome::kStalled: return StallMessage();
+        case TransferOutcome::kCompleted:
+        case TransferOutcome::kFailed: break;
+    }
+    return "a USB transfer with the scanner failed (I/O error); " + call;
+}
+
 std::string StallMessage() { return "the USB scanner stalled; the endpoint was cleared and the transfer failed"; }
 
 }  // namespace tessport_usb

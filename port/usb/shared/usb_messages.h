@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bulk_pipe.h"
 #include "usb_config.h"
 
 namespace tessport_usb {
@@ -25,6 +26,10 @@ std::string NothingConfiguredMessage(const std::vector<std::string>& files);
 std::string PermissionDeniedMessage(const UsbId& id, const std::string& place, const std::string& remedy);
 std::string InUseMessage(const std::string& place);
 std::string NoScannerInterfaceMessage(const std::string& place);
+std::string NotConfiguredMessage(const std::string& place);
+std::string ClaimFailedMessage(const std::string& place, const std::string& reason);
 std::string StallMessage();
+// A transfer that failed other than by a stall: what happened, in plain words.
+std::string TransferFailedMessage(TransferOutcome outcome, bool reading, std::uint32_t timeoutSeconds);
 
 }  // namespace tessport_usb
