@@ -1,0 +1,231 @@
+// tessport.dll itself, with the simulated scanner's table of WinUSB and SetupAPI functions
+// injected: whole pages through tarnwick.dll equal the simulator's rendering of its chart, a
+// cable pulled mid-page fails the page with the engine's code, and the functions a program
+// uses to list scanners and to explain a refusal.
+#include <ostream>
+
+#include "expected_lines.h"
+#include "page_compare.h"
+#include "sim_caller.h"
+#include "winusb_fixture.h"
+
+namespace tarnwick::winusb_test {
+namespace {
+
+using reliability::PageResult;
+using reliability::PageSetup;
+using reliability::SimCaller;
+
+// tessport.dll beside this executable, where tarnwick.dll finds it too: loaded first, the
+// driver's load of the same file gets this module.
+class PortDll {
+public:
+    PortDll() {
+        wchar_t path[MAX_PATH];
+        const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+        std::wstring name(path, length);
+        name = name.substr(0, name.find_last_of(L'\\') + 1) + L"tessport.dll";
+        module_ = LoadLibraryW(name.c_str());
+    }
+    ~PortDll() {
+        if (module_ != nullptr) FreeLibrary(module_);
+    }
+    PortDll(const PortDll&) = delete;
+    PortDll& operator=(const PortDll&) = delete;
+
+    bool Loaded() const { return module_ != nullptr; }
+    template <typename F>
+    F Function(const char* name) const {
+        return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
+    }
+
+private:
+    HMODULE module_ = nullptr;
+};
+
+class DllTest : public WinUsbFixture {
+protected:
+    void SetUp() override {
+        WinUsbFixture::SetUp();
+        ASSERT_TRUE(dll_.Loaded()) << "tessport.dll is not beside the test";
+        useApi_ = dll_.Function<void(__stdcall*)(const void*)>("TessportWinUsbUseApi");
+        init_ = dll_.Function<std::int32_t(__stdcall*)(std::uint32_t, const char*, const char*, std::uint32_t,
+                                                       const char*)>("DDInit");
+        isReady_ = dll_.Function<std::int32_t(__stdcall*)()>("DDIsReady");
+        listDevices_ = dll_.Function<std::int32_t(__stdcall*)(char*, std::uint32_t)>("DDListDevices");
+        accessDenied_ = dll_.Function<std::int32_t(__stdcall*)()>("DDAccessDenied");
+        ASSERT_TRUE(useApi_ && init_ && isReady_ && listDevices_ && accessDenied_);
+        useApi_(&bus_.Api());
+    }
+    void TearDown() override {
+        if (useApi_ != nullptr) useApi_(nullptr);
+        WinUsbFixture::TearDown();
+    }
+
+    static PortDll dll_;
+    void(__stdcall* useApi_)(const void*) = nullptr;
+    std::int32_t(__stdcall* init_)(std::uint32_t, const char*, const char*, std::uint32_t, const char*) = nullptr;
+    std::int32_t(__stdcall* isReady_)() = nullptr;
+    std::int32_t(__stdcall* listDevices_)(char*, std::uint32_t) = nullptr;
+    std::int32_t(__stdcall* accessDenied_)() = nullptr;
+};
+
+PortDll DllTest::dll_;
+
+e2e::DeliveredPage Delivered(SimCaller& caller, const PageResult& result) {
+    e2e::DeliveredPage page;
+    page.opened = true;
+    page.complete = result.complete;
+    page.scanError = caller.Driver().GetScanError();
+    page.memoryIntact = caller.MemoryIntact();
+    page.lineBytes = result.lineBytes;
+    for (std::size_t at = 0; result.lineBytes != 0 && at + result.lineBytes <= result.lines.size();
+         at += result.lineBytes) {
+        page.lines.emplace_back(result.lines.begin() + static_cast<std::ptrdiff_t>(at),
+                                result.lines.begin() + static_cast<std::ptrdiff_t>(at + result.lineBytes));
+    }
+    return page;
+}
+
+PageSetup SetupFor(const e2e::Format& format) {
+    PageSetup setup;
+    setup.pixelType = format.pixelType;
+    setup.reduceDepth = format.reduceDepth ? 1 : 0;
+    return setup;
+}
+
+struct PageCase {
+    const char* name;
+    std::string profile;
+    e2e::Format format;
+    Framing framing;
+};
+
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
+
+class DllPageTest : public DllTest, public ::testing::WithParamInterface<PageCase> {};
+
+// Wine is slow here: a few pages that cover both engines, both packet sizes, short and
+// zero-length packets, and the formats with the most and the fewest bytes.
+TEST_P(DllPageTest, EqualsThePageStraightFromTheSimulator) {
+    const PageCase& c = GetParam();
+    winusb_test::Plug plug;
+    plug.profile = c.profile;
+    plug.framing = c.framing;
+    const int device = bus_.PlugIn(plug);
+    ASSERT_GE(device, 0);
+    SimCaller caller;
+    ASSERT_TRUE(caller.Driver().Load()) << caller.Driver().LoadError();
+    ASSERT_EQ(caller.Open(), 1);
+    const PageResult result = caller.ScanPage(SetupFor(c.format));
+    const e2e::Window window{reliability::kPageDpi, 0, 0, reliability::kPageWidth, reliability::kPageHeight};
+    const e2e::ChartSamples samples = e2e::RenderChart(c.profile, window, e2e::ScannerRendering(c.format));
+    EXPECT_TRUE(e2e::PageMatches(Delivered(caller, result), samples, c.format, 1, window.width));
+    EXPECT_EQ(bus_.Counters(device).overflowedTransfers, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, DllPageTest,
+    ::testing::Values(PageCase{"EscColourHighSpeed", "esc-b8", {TARNWICK_PIXEL_RGB24, false}, {512, 0, false}},
+                      PageCase{"EscBilevelFullSpeedShortPackets", "esc-b8", {TARNWICK_PIXEL_BILEVEL, false}, {64, 100, false}},
+                      PageCase{"FsGrey16ZeroLengthPackets", "fs-b8", {TARNWICK_PIXEL_GRAY16, false}, {512, 1024, true}},
+                      PageCase{"FsColourFullSpeed", "fs-b8", {TARNWICK_PIXEL_RGB24, false}, {64, 0, false}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A scanner and the code its engine reports when the image data stops coming: the ESC engine
+// "fetching a line failed", the FS engine "data transfer failed".
+struct EngineCase {
+    std::string profile;
+    std::int32_t lostDataError;
+};
+
+void PrintTo(const EngineCase& c, std::ostream* os) { *os << c.profile; }
+
+class DllUnplugTest : public DllTest, public ::testing::WithParamInterface<EngineCase> {};
+
+TEST_P(DllUnplugTest, ACablePulledMidPageFailsThePageAndTheReplugScans) {
+    const e2e::Format format{TARNWICK_PIXEL_RGB24, false};
+    // The IN transfers of a clean page, to pull the cable at its last one, in the image data.
+    winusb_test::Plug plug;
+    plug.profile = GetParam().profile;
+    const int clean = bus_.PlugIn(plug);
+    std::uint32_t before = 0;
+    {
+        SimCaller caller;
+        ASSERT_TRUE(caller.Driver().Load()) << caller.Driver().LoadError();
+        ASSERT_EQ(caller.Open(), 1);
+        before = bus_.Counters(clean).inTransfers;
+        ASSERT_TRUE(caller.ScanPage(SetupFor(format)).complete);
+    }
+    const std::uint32_t last = bus_.Counters(clean).inTransfers;
+    ASSERT_GT(last, before + 2) << "the page is too short to break in the middle";
+    bus_.Clear();
+
+    plug.faults.unplugAtIn = last;
+    ASSERT_GE(bus_.PlugIn(plug), 0);
+    SimCaller caller;
+    ASSERT_TRUE(caller.Driver().Load()) << caller.Driver().LoadError();
+    ASSERT_EQ(caller.Open(), 1);
+    PageResult broken;
+    const std::string messages = CaptureStandardError([&] { broken = caller.ScanPage(SetupFor(format)); });
+    EXPECT_FALSE(broken.complete);
+    EXPECT_EQ(caller.Driver().GetScanError(), GetParam().lostDataError);
+    EXPECT_NE(messages.find("unplugged"), std::string::npos) << messages;
+    caller.Driver().CloseScanner(0);
+    EXPECT_NE(caller.Open(), 1);
+
+    winusb_test::Plug again;
+    again.profile = GetParam().profile;
+    again.port = 4;
+    ASSERT_GE(bus_.PlugIn(again), 0);
+    ASSERT_EQ(caller.Open(), 1);
+    EXPECT_TRUE(caller.ScanPage(SetupFor(format)).complete);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DllUnplugTest, ::testing::Values(EngineCase{"esc-b8", 4}, EngineCase{"fs-b8", 9}),
+                         [](const auto& info) { return info.param.profile.substr(0, info.param.profile.find('-')); });
+
+TEST_F(DllTest, ListsThePresentConfiguredScannersAsWholeLines) {
+    winusb_test::Plug first;
+    first.port = 6;
+    winusb_test::Plug second;
+    second.hub = 2;
+    second.port = 1;
+    ASSERT_GE(bus_.PlugIn(first), 0);
+    ASSERT_GE(bus_.PlugIn(second), 0);
+    init_(0, "", "", 0, "");
+    char lines[64];
+    EXPECT_EQ(listDevices_(lines, sizeof lines), 2);
+    EXPECT_EQ(std::string(lines), TestIds() + "@1:6\n" + TestIds() + "@2:1\n");
+    // Room for one line and a half: the whole line only.
+    const std::size_t oneLine = TestIds().size() + 5;
+    EXPECT_EQ(listDevices_(lines, static_cast<std::uint32_t>(oneLine + 5)), 1);
+    EXPECT_EQ(std::string(lines), TestIds() + "@1:6\n");
+    EXPECT_EQ(listDevices_(nullptr, 64), -1);
+}
+
+TEST_F(DllTest, ARefusedScannerIsNotReadyAndSaysWhy) {
+    winusb_test::Plug plug;
+    plug.faults.accessDenied = true;
+    ASSERT_GE(bus_.PlugIn(plug), 0);
+    init_(0, "", "", 0, "");
+    CaptureStandardError([&] { EXPECT_NE(isReady_(), 0); });
+    EXPECT_EQ(accessDenied_(), 1);
+
+    bus_.Clear();
+    ASSERT_GE(bus_.PlugIn(winusb_test::Plug{}), 0);
+    EXPECT_EQ(isReady_(), 0);
+    EXPECT_EQ(accessDenied_(), 0);
+}
+
+TEST_F(DllTest, NoConfiguredScannerIsNotReady) {
+    ASSERT_GE(bus_.PlugIn(winusb_test::Plug{}), 0);
+    UnsetEnvironment("TESSPORT_USB");
+    init_(0, "", "", 0, "");
+    const std::string messages = CaptureStandardError([&] { EXPECT_NE(isReady_(), 0); });
+    EXPECT_NE(messages.find("no USB scanner configured"), std::string::npos) << messages;
+    EXPECT_EQ(accessDenied_(), 0);
+}
+
+}  // namespace
+}  // namespace tarnwick::winusb_test
