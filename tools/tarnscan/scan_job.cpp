@@ -118,7 +118,7 @@ private:
         std::unique_ptr<OutputFile> document;
         std::unique_ptr<ImageWriter> documentWriter;
         if (oneDocument) {
-            document = OutputFile::Open(options_.outputFile, error);
+            document = OutputFile::Open(options_.outputFile, messages_, error);
             if (!document) return Report(kExitOutputFailed, error);
             documentWriter = CreateImageWriter(format_, document->Stream(), options_.pdfPages);
         }
