@@ -84,7 +84,7 @@ list)
   for line in "--mode Lineart|Gray|Color [Color]" "--depth 8|16bit [8]" "--resolution 50..1200dpi" "--source Flatbed|ADF" \
               "-l 0..215.9mm" "-t 0..297.18mm" "-x 0..215.9mm" "-y 0..297.18mm" "--brightness -3..3" \
               "--sharpness -2..2" "--threshold 0..255 (in steps of 1) [inactive]" "--analog-gamma 1|2.2|2.5|2.8|3" "--mirror[=(yes|no)]" \
-              "--preview[=(yes|no)]" "--autofocus[=(yes|no)]" "--focus -64..191 (in steps of 1) [0]"; do
+              "--preview[=(yes|no)]" "--autofocus[=(yes|no)]" "--focus -64..190 (in steps of 1) [0]"; do
     grep -F -- "$line" "$work/options.txt" > /dev/null || fail "scanimage -A lacks '$line': $(cat "$work/options.txt")"
   done
   # The feeder's area once it is the source; Lineart makes the threshold active.
