@@ -34,7 +34,7 @@ TransferOutcome PacketReader::Read(BulkInPipe& pipe, std::uint8_t* buffer, std::
     std::uint32_t done = 0;
     const auto take = [&](std::span<const std::uint8_t> bytes) {
         const std::size_t n = std::min<std::size_t>(bytes.size(), count - done);
-        std::memcpy(buffer + done, bytes.data(), n);
+        if (n > 0) std::memcpy(buffer + done, bytes.data(), n);
         done += static_cast<std::uint32_t>(n);
         if (n < bytes.size()) {
             leftover_.assign(bytes.begin() + static_cast<std::ptrdiff_t>(n), bytes.end());
@@ -43,7 +43,8 @@ TransferOutcome PacketReader::Read(BulkInPipe& pipe, std::uint8_t* buffer, std::
     };
     const std::span<const std::uint8_t> kept = std::span(leftover_).subspan(unread_);
     const std::size_t fromLeftover = std::min<std::size_t>(kept.size(), count);
-    std::memcpy(buffer, kept.data(), fromLeftover);
+    // An empty leftover has no data pointer, which memcpy may not be given even for no bytes.
+    if (fromLeftover > 0) std::memcpy(buffer, kept.data(), fromLeftover);
     unread_ += fromLeftover;
     done = static_cast<std::uint32_t>(fromLeftover);
     // Short and zero-length packets end a transfer but not the read, and a transfer that timed
