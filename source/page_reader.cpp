@@ -6,16 +6,13 @@ namespace tarnwick::source {
 
 namespace {
 
-// Rows top-down, colour in the scanner's order (R, G, B), which is what PNG, TIFF and PNM
-// store. Both engines deliver it unchanged for this layout.
-constexpr std::uint32_t kLayout = TARNWICK_LAYOUT_TOP_DOWN_RGB;
 // Bytes asked for per PMAcquireImage call: a few rows, never the page.
 constexpr std::size_t kTransferBytes = 256 * 1024;
 
 }  // namespace
 
 bool PageReader::Begin(PMProgressCallback progress, std::string& error) {
-    api_.initAcquire(kLayout, progress, &info_);
+    api_.initAcquire(kPageLayout, progress, &info_);
     if (info_.status != TARNWICK_ACQUIRE_OK) {
         error = "the scanner refused the page settings: " + failureReason_();
         return false;

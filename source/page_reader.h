@@ -16,6 +16,10 @@
 
 namespace tarnwick::source {
 
+// Rows top-down, colour in the scanner's order (R, G, B), which is what PNG, TIFF and PNM
+// store. Both engines deliver it unchanged for this layout.
+inline constexpr std::uint32_t kPageLayout = TARNWICK_LAYOUT_TOP_DOWN_RGB;
+
 // The page the record's settings ask for, as the session prepared it.
 struct PageRequest {
     PixelKind kind = PixelKind::Rgb24;

@@ -36,6 +36,29 @@ std::vector<std::string> CutNotes(const AreaRequest& request, AreaSize area) {
     return notes;
 }
 
+// The widest window the driver takes for the record's page (error 16 refuses wider lines than its
+// transfers hold): PMInitAcquire is asked with narrower widths, which talks to no scanner. The
+// record's width and the driver's error are as they were afterwards. 0 when no width is taken.
+std::uint32_t WidestWidthTaken(const DriverApi& api, ScannerRecord& record) {
+    const std::uint32_t asked = record.imageWidth;
+    auto taken = [&api, &record](std::uint32_t width) {
+        record.imageWidth = width;
+        AcquireInfo info{};
+        api.initAcquire(kPageLayout, nullptr, &info);
+        // An accepted page may leave an earlier code standing: only a refusal is asked for its code.
+        return info.status != TARNWICK_ACQUIRE_FAILED || api.getScanError() != TARNWICK_ERROR_WINDOW_CUT;
+    };
+    std::uint32_t low = 0;       // taken (or nothing)
+    std::uint32_t high = asked;  // refused
+    while (high - low > 1) {
+        const std::uint32_t middle = low + (high - low) / 2;
+        (taken(middle) ? low : high) = middle;
+    }
+    taken(asked);
+    record.imageWidth = asked;
+    return low;
+}
+
 }  // namespace
 
 ScannerSession::ScannerSession(const DriverApi& api) : api_(api) {
@@ -71,6 +94,16 @@ std::string ScannerSession::FailureReason() const {
         std::snprintf(widest, sizeof widest, " (at %u dpi at most %.1f mm, %u pixels)", record_.resolution,
                       kWidestWindowPixels * kMillimetresPerInch / record_.resolution, kWidestWindowPixels);
         cause += widest;
+    }
+    if (code == TARNWICK_ERROR_WINDOW_CUT && record_.resolution != 0) {
+        // The driver holds this record; the probe leaves every field as it found it.
+        const std::uint32_t widest = WidestWidthTaken(api_, const_cast<ScannerRecord&>(record_));
+        if (widest > 0) {
+            char text[96];
+            std::snprintf(text, sizeof text, " (at %u dpi at most %.1f mm, %u pixels, in this mode)", record_.resolution,
+                          widest * kMillimetresPerInch / record_.resolution, widest);
+            cause += text;
+        }
     }
     return cause + "; driver " + DescribeDriverError(code);
 }

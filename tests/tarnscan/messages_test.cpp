@@ -53,6 +53,12 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"NoCutAtTheEdge", "--resolution 50 -l 200 -x 15.9 -y 10", 0, "", "cut at"},
         // 32752 pixels at 4800 dpi.
         MessageCase{"WidestWindow", "-d fs-b8,dpi=4800 --resolution 4800 -y 1", 1, "at 4800 dpi at most 173.3 mm", ""},
+        // Error 16: the widest line the driver's transfers hold, found by asking the driver. At
+        // 2400 dpi an A3 colour line is too long for either engine; 1/8 of it at most is taken.
+        MessageCase{"WidestLineEsc", "-d esc-b8,dpi=2400,area=a3 --resolution 2400 -y 0.5", 1,
+                    "too large for the scanner at this resolution (at 2400 dpi at most", ""},
+        MessageCase{"WidestLineFs", "-d fs-b8,dpi=2400,area=a3 --resolution 2400 -y 0.5", 1,
+                    "too large for the scanner at this resolution (at 2400 dpi at most", ""},
         MessageCase{"VerboseNamesThePlan", "-v --mode Gray --resolution 50 -y 10", 0,
                     "scanning with SIM SCANNER B8: Gray at 50 dpi from Flatbed", ""}),
     [](const auto& info) { return std::string(info.param.name); });
