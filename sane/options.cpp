@@ -12,33 +12,18 @@ namespace tarnwick::sane {
 
 namespace {
 
-using source::kMillimetresPerInch;
 using source::ScanMode;
 using source::ScanSource;
 
-constexpr SANE_String_Const kModeNames[] = {SANE_VALUE_SCAN_MODE_LINEART, SANE_VALUE_SCAN_MODE_GRAY,
-                                            SANE_VALUE_SCAN_MODE_COLOR, nullptr};
-constexpr std::size_t kLineart = 0;
-constexpr std::size_t kGray = 1;
-
-// Word lists start with their length.
-constexpr SANE_Word kBilevelDepths[] = {1, 1};
-constexpr SANE_Word kToneDepths[] = {2, 8, 16};
 // Rounded to the nearest fixed-point value, so that 2.8 reads back as 2.8 (SANE_FIX truncates).
 constexpr SANE_Fixed FixedNearest(double value) { return static_cast<SANE_Fixed>(value * (1 << SANE_FIXED_SCALE_SHIFT) + 0.5); }
-constexpr SANE_Word kGammaValues[] = {5, FixedNearest(1.0), FixedNearest(2.2), FixedNearest(2.5), FixedNearest(2.8),
-                                      FixedNearest(3.0)};
 
-// The scanner's steps (TARNWICK_BRIGHTNESS_STEP, TARNWICK_SHARPNESS_STEP) that the record's range
-// reaches.
-constexpr SANE_Range kBrightnessRange{-3, 3, 1};
-constexpr SANE_Range kSharpnessRange{-2, 2, 1};
-constexpr SANE_Range kThresholdRange{0, 255, 1};
-constexpr SANE_Range kFocusRange{source::kLowestFocusPosition, source::kHighestFocusPosition, 1};
+constexpr SANE_Range Whole(source::IntegerRange range) { return {range.low, range.high, 1}; }
 
-constexpr SANE_Word kDefaultResolution = 300;
+constexpr SANE_Range kThresholdRange = Whole(source::kThresholdRange);
+constexpr SANE_Range kFocusRange = Whole(source::kFocusRange);
+
 constexpr SANE_Word kPreviewResolution = 75;
-constexpr SANE_Word kDefaultThreshold = 128;  // the scanner's own default
 constexpr SANE_Int kSettable = SANE_CAP_SOFT_SELECT | SANE_CAP_SOFT_DETECT;
 
 // Millimetres this close outside a range are a frontend's rounding of its edge and are taken as
@@ -47,22 +32,18 @@ constexpr SANE_Word kEdgeSlack = SANE_FIX(0.01);
 // The largest edge a range may have, so that the slack past it still fits a SANE_Word.
 constexpr SANE_Word kLargestFixed = std::numeric_limits<SANE_Word>::max() - kEdgeSlack;
 
-constexpr std::size_t kLongestMode = sizeof SANE_VALUE_SCAN_MODE_LINEART;
-constexpr std::size_t kLongestSource = sizeof "Transparency";
-
-const char* SourceName(ScanSource source) {
-    switch (source) {
-        case ScanSource::Adf: return "ADF";
-        case ScanSource::Transparency: return "Transparency";
-        case ScanSource::Flatbed: break;
-    }
-    return "Flatbed";
+// The size of a string option: its longest value with the terminating null.
+template <typename Values, typename Name>
+SANE_Int Longest(const Values& values, Name name) {
+    std::size_t longest = 0;
+    for (const auto& value : values) longest = std::max(longest, std::strlen(name(value)));
+    return static_cast<SANE_Int>(longest + 1);
 }
 
-// Rounded up, so that the range holds the area's edge however a frontend rounds millimetres
-// (SANE_FIX truncates: 355.6 mm would become a range that refuses 355.6).
-SANE_Fixed HundredthsToMillimetres(std::uint32_t hundredths) {
-    const double fixed = std::ceil(hundredths * kMillimetresPerInch / 100 * (1 << SANE_FIXED_SCALE_SHIFT));
+// The area's edge in millimetres, rounded up, so that the range holds the edge however a frontend
+// rounds millimetres (SANE_FIX truncates: 355.6 mm would become a range that refuses 355.6).
+SANE_Fixed EdgeMillimetres(std::uint32_t hundredths) {
+    const double fixed = std::ceil(source::HundredthsToMillimetres(hundredths) * (1 << SANE_FIXED_SCALE_SHIFT));
     return static_cast<SANE_Fixed>(std::min(fixed, double{kLargestFixed}));
 }
 
@@ -102,8 +83,8 @@ SANE_Option_Descriptor Listed(SANE_Option_Descriptor d, const SANE_Word* list) {
     return d;
 }
 
-SANE_Option_Descriptor Named(SANE_Option_Descriptor d, const SANE_String_Const* list, std::size_t longest) {
-    d.size = static_cast<SANE_Int>(longest);
+SANE_Option_Descriptor Named(SANE_Option_Descriptor d, const SANE_String_Const* list, SANE_Int longest) {
+    d.size = longest;
     d.constraint_type = SANE_CONSTRAINT_STRING_LIST;
     d.constraint.string_list = list;
     return d;
@@ -123,24 +104,25 @@ bool NearestListed(const SANE_Word* list, SANE_Word value, SANE_Word& nearest) {
 
 }  // namespace
 
-ScannerAbilities AbilitiesOf(const source::ScannerSession& session) {
-    const ScannerRecord& record = session.Record();
-    ScannerAbilities abilities;
-    abilities.lowResolution = std::min(record.lowResolution, record.highResolution);
-    abilities.highResolution = std::max(record.lowResolution, record.highResolution);
-    abilities.flatbedArea = source::SourceArea(record, ScanSource::Flatbed);
-    if (record.optionKind == TARNWICK_OPTION_ADF) abilities.sources.push_back(ScanSource::Adf);
-    if (record.optionKind == TARNWICK_OPTION_TPU) abilities.sources.push_back(ScanSource::Transparency);
-    abilities.optionArea = source::SourceArea(record, ScanSource::Adf);
-    abilities.hasFocus = session.HasFocusControl();
-    abilities.canMirror = session.CanMirror();
-    return abilities;
-}
-
-Options::Options(const ScannerAbilities& abilities) : abilities_(abilities) {
-    for (ScanSource source : abilities_.sources) sourceNames_.push_back(SourceName(source));
+Options::Options(const source::SettingsCatalogue& catalogue) : catalogue_(catalogue) {
+    const source::ScanSettings defaults = catalogue_.Defaults();
+    for (const source::ModeChoice& choice : source::kModeChoices) {
+        if (choice.mode != choice.family) continue;
+        modes_.push_back(choice.mode);
+        modeNames_.push_back(choice.name);
+        std::vector<SANE_Word> depths{0};
+        for (std::uint32_t depth : source::DepthsOf(choice.mode)) depths.push_back(static_cast<SANE_Word>(depth));
+        depths[0] = static_cast<SANE_Word>(depths.size() - 1);
+        depthLists_.push_back(std::move(depths));
+    }
+    modeNames_.push_back(nullptr);
+    for (ScanSource source : catalogue_.sources) sourceNames_.push_back(source::SourceName(source));
     sourceNames_.push_back(nullptr);
-    resolutionRange_ = {abilities_.lowResolution, abilities_.highResolution, 1};
+    gammaList_.push_back(static_cast<SANE_Word>(source::kGammaX100.size()));
+    for (std::uint16_t gamma : source::kGammaX100) gammaList_.push_back(FixedNearest(gamma / 100.0));
+    resolutionRange_ = {catalogue_.lowResolution, catalogue_.highResolution, 1};
+    brightnessRange_ = Whole(source::kBrightness.StepRange());
+    sharpnessRange_ = Whole(source::kSharpness.StepRange());
 
     auto& d = descriptors_;
     d[kOptionCount] = Describe(SANE_NAME_NUM_OPTIONS, "Number of options", "How many options this device has.",
@@ -148,7 +130,7 @@ Options::Options(const ScannerAbilities& abilities) : abilities_(abilities) {
     d[kStandardGroup] = Describe(SANE_NAME_STANDARD, "Scan mode", "", SANE_TYPE_GROUP, SANE_UNIT_NONE, 0);
     d[kMode] = Named(Describe(SANE_NAME_SCAN_MODE, "Scan mode", "Black and white, grey or colour.", SANE_TYPE_STRING,
                               SANE_UNIT_NONE, kSettable),
-                     kModeNames, kLongestMode);
+                     modeNames_.data(), Longest(source::kModeChoices, [](const auto& c) { return c.name; }));
     d[kDepth] = Describe(SANE_NAME_BIT_DEPTH, "Bit depth", "Bits per sample: 1 for black and white, 8 or 16 otherwise.",
                          SANE_TYPE_INT, SANE_UNIT_BIT, kSettable);
     d[kResolution] = Ranged(Describe(SANE_NAME_SCAN_RESOLUTION, "Scan resolution", "Resolution of the scanned image.",
@@ -156,7 +138,7 @@ Options::Options(const ScannerAbilities& abilities) : abilities_(abilities) {
                             &resolutionRange_);
     d[kSource] = Named(Describe(SANE_NAME_SCAN_SOURCE, "Scan source", "Flatbed, document feeder or transparency unit.",
                                 SANE_TYPE_STRING, SANE_UNIT_NONE, kSettable),
-                       sourceNames_.data(), kLongestSource);
+                       sourceNames_.data(), Longest(source::kAllSources, source::SourceName));
     d[kPreview] = Describe(SANE_NAME_PREVIEW, "Preview", "A quick scan at low resolution.", SANE_TYPE_BOOL,
                            SANE_UNIT_NONE, kSettable);
     d[kGeometryGroup] = Describe(SANE_NAME_GEOMETRY, "Geometry", "", SANE_TYPE_GROUP, SANE_UNIT_NONE, 0);
@@ -175,17 +157,17 @@ Options::Options(const ScannerAbilities& abilities) : abilities_(abilities) {
     d[kEnhancementGroup] = Describe(SANE_NAME_ENHANCEMENT, "Enhancement", "", SANE_TYPE_GROUP, SANE_UNIT_NONE, 0);
     d[kBrightness] = Ranged(Describe(SANE_NAME_BRIGHTNESS, "Brightness", "Brightness in the scanner's steps.",
                                      SANE_TYPE_INT, SANE_UNIT_NONE, kSettable),
-                            &kBrightnessRange);
+                            &brightnessRange_);
     d[kSharpness] = Ranged(Describe(SANE_NAME_SHARPNESS, "Sharpness", "Sharpness in the scanner's steps.",
                                     SANE_TYPE_INT, SANE_UNIT_NONE, kSettable),
-                           &kSharpnessRange);
+                           &sharpnessRange_);
     d[kThreshold] = Ranged(Describe(SANE_NAME_THRESHOLD, "Threshold",
                                     "Samples at or above this level become white (black and white only).",
                                     SANE_TYPE_INT, SANE_UNIT_NONE, kSettable),
                            &kThresholdRange);
     d[kGamma] = Listed(Describe(SANE_NAME_ANALOG_GAMMA, "Gamma", "The scanner's gamma curve.", SANE_TYPE_FIXED,
                                 SANE_UNIT_NONE, kSettable),
-                       kGammaValues);
+                       gammaList_.data());
     d[kMirror] = Describe(SANE_NAME_MIRROR, "Mirror", "Scan the page mirrored left to right.", SANE_TYPE_BOOL,
                           SANE_UNIT_NONE, kSettable);
     d[kFocusGroup] = Describe("focus-group", "Focus", "", SANE_TYPE_GROUP, SANE_UNIT_NONE, SANE_CAP_ADVANCED);
@@ -199,11 +181,17 @@ Options::Options(const ScannerAbilities& abilities) : abilities_(abilities) {
                        &kFocusRange);
 
     words_[kOptionCount] = kNumberOfOptions;
-    words_[kDepth] = 8;
-    words_[kResolution] = std::clamp<SANE_Word>(kDefaultResolution, resolutionRange_.min, resolutionRange_.max);
-    words_[kThreshold] = kDefaultThreshold;
-    words_[kGamma] = FixedNearest(2.2);
-    modeIndex_ = 2;
+    const ScanMode family = source::FamilyOf(defaults.mode);
+    modeIndex_ = static_cast<std::size_t>(std::find(modes_.begin(), modes_.end(), family) - modes_.begin());
+    words_[kDepth] = static_cast<SANE_Word>(source::DepthOf(defaults.mode));
+    words_[kResolution] = defaults.resolution;
+    sourceIndex_ = static_cast<std::size_t>(
+        std::find(catalogue_.sources.begin(), catalogue_.sources.end(), defaults.source) - catalogue_.sources.begin());
+    words_[kBrightness] = source::kBrightness.StepOf(defaults.brightness);
+    words_[kSharpness] = source::kSharpness.StepOf(defaults.sharpness);
+    words_[kThreshold] = defaults.threshold.value_or(source::kScannerThreshold);
+    words_[kGamma] = FixedNearest(defaults.gammaX100 / 100.0);
+    words_[kMirror] = defaults.mirror ? SANE_TRUE : SANE_FALSE;
     UpdateDependents();
     CoverWholeArea();
 }
@@ -228,29 +216,29 @@ void Options::SetActive(SANE_Int index, bool active) {
     }
 }
 
-source::ScanSource Options::Source() const { return abilities_.sources[sourceIndex_]; }
+source::ScanSource Options::Source() const { return catalogue_.sources[sourceIndex_]; }
 
-source::AreaSize Options::SourceArea() const {
-    return Source() == ScanSource::Flatbed ? abilities_.flatbedArea : abilities_.optionArea;
-}
+source::AreaSize Options::SourceArea() const { return catalogue_.Area(Source()); }
 
 void Options::UpdateDependents() {
-    const bool lineart = modeIndex_ == kLineart;
-    descriptors_[kDepth] = Listed(descriptors_[kDepth], lineart ? kBilevelDepths : kToneDepths);
-    if (lineart) words_[kDepth] = 1;
-    if (!lineart && words_[kDepth] == 1) words_[kDepth] = 8;
-    SetActive(kThreshold, lineart);
+    const ScanMode mode = modes_[modeIndex_];
+    const std::vector<SANE_Word>& depths = depthLists_[modeIndex_];
+    descriptors_[kDepth] = Listed(descriptors_[kDepth], depths.data());
+    if (std::find(depths.begin() + 1, depths.end(), words_[kDepth]) == depths.end()) {
+        words_[kDepth] = static_cast<SANE_Word>(source::DepthOf(mode));
+    }
+    SetActive(kThreshold, mode == ScanMode::Lineart);
 
     const source::AreaSize area = SourceArea();
-    xRange_ = {0, HundredthsToMillimetres(area.width), 0};
-    yRange_ = {0, HundredthsToMillimetres(area.height), 0};
+    xRange_ = {0, EdgeMillimetres(area.width), 0};
+    yRange_ = {0, EdgeMillimetres(area.height), 0};
     for (SANE_Int index : {kTopLeftX, kBottomRightX}) words_[index] = std::clamp(words_[index], 0, xRange_.max);
     for (SANE_Int index : {kTopLeftY, kBottomRightY}) words_[index] = std::clamp(words_[index], 0, yRange_.max);
 
-    SetActive(kMirror, abilities_.canMirror);
-    SetActive(kFocusGroup, abilities_.hasFocus);
-    SetActive(kAutofocus, abilities_.hasFocus);
-    SetActive(kFocus, abilities_.hasFocus && words_[kAutofocus] == SANE_FALSE);
+    SetActive(kMirror, catalogue_.canMirror);
+    SetActive(kFocusGroup, catalogue_.hasFocus);
+    SetActive(kAutofocus, catalogue_.hasFocus);
+    SetActive(kFocus, catalogue_.hasFocus && words_[kAutofocus] == SANE_FALSE);
 }
 
 SANE_Status Options::Get(SANE_Int index, void* value) const {
@@ -258,7 +246,7 @@ SANE_Status Options::Get(SANE_Int index, void* value) const {
     const SANE_Option_Descriptor& d = descriptors_[index];
     if (d.type == SANE_TYPE_GROUP || d.type == SANE_TYPE_BUTTON || !IsActive(index)) return SANE_STATUS_INVAL;
     if (d.type == SANE_TYPE_STRING) {
-        const char* text = index == kMode ? kModeNames[modeIndex_] : sourceNames_[sourceIndex_];
+        const char* text = index == kMode ? modeNames_[modeIndex_] : sourceNames_[sourceIndex_];
         std::memcpy(value, text, std::strlen(text) + 1);
     } else {
         std::memcpy(value, &words_[index], sizeof(SANE_Word));
@@ -341,31 +329,24 @@ SANE_Status Options::SetString(SANE_Int index, const char* value, SANE_Int& info
 
 source::ScanSettings Options::Settings() const {
     source::ScanSettings settings;
-    const bool deep = words_[kDepth] == 16;
-    if (modeIndex_ == kLineart) {
-        settings.mode = ScanMode::Lineart;
-        settings.threshold = static_cast<std::uint8_t>(words_[kThreshold]);
-    } else if (modeIndex_ == kGray) {
-        settings.mode = deep ? ScanMode::Gray16 : ScanMode::Gray;
-    } else {
-        settings.mode = deep ? ScanMode::Color48 : ScanMode::Color;
-    }
-    const SANE_Word dpi = words_[kPreview] != SANE_FALSE
-                              ? std::clamp(kPreviewResolution, resolutionRange_.min, resolutionRange_.max)
-                              : words_[kResolution];
-    settings.resolution = static_cast<std::uint16_t>(dpi);
+    const ScanMode named = modes_[modeIndex_];
+    // The depth list holds only the depths the mode has.
+    settings.mode = source::ModeAtDepth(named, static_cast<std::uint32_t>(words_[kDepth])).value_or(named);
+    if (settings.mode == ScanMode::Lineart) settings.threshold = static_cast<std::uint8_t>(words_[kThreshold]);
+    settings.resolution = words_[kPreview] != SANE_FALSE ? catalogue_.NearestResolution(kPreviewResolution)
+                                                         : static_cast<std::uint16_t>(words_[kResolution]);
     Span(words_[kTopLeftX], words_[kBottomRightX], xRange_, settings.area.left, settings.area.width);
     Span(words_[kTopLeftY], words_[kBottomRightY], yRange_, settings.area.top, settings.area.height);
     settings.source = Source();
-    settings.brightness = words_[kBrightness] * TARNWICK_BRIGHTNESS_STEP;
-    settings.sharpness = words_[kSharpness] * TARNWICK_SHARPNESS_STEP;
+    settings.brightness = source::kBrightness.ValueOfStep(words_[kBrightness]);
+    settings.sharpness = source::kSharpness.ValueOfStep(words_[kSharpness]);
     settings.gammaX100 = static_cast<std::uint16_t>(std::lround(SANE_UNFIX(words_[kGamma]) * 100));
     settings.mirror = words_[kMirror] != SANE_FALSE;
     return settings;
 }
 
 std::optional<source::FocusRequest> Options::Focus() const {
-    if (!abilities_.hasFocus) return std::nullopt;
+    if (!catalogue_.hasFocus) return std::nullopt;
     if (words_[kAutofocus] != SANE_FALSE) return source::FocusRequest{true, 0};
     if (focusSet_) return source::FocusRequest{false, words_[kFocus]};
     return std::nullopt;
@@ -373,22 +354,7 @@ std::optional<source::FocusRequest> Options::Focus() const {
 
 SANE_Parameters Options::Parameters() const {
     const source::ScanSettings settings = Settings();
-    const source::AreaSize area = SourceArea();
-    source::ScanWindow window;
-    std::string error;
-    if (!source::ComputeScanWindow(settings.area, area, settings.resolution, window, error)) {
-        // No pixel in one direction: each direction on its own, 0 where the window is empty.
-        window = {};
-        source::ScanWindow part;
-        const source::AreaRequest across{settings.area.left, std::nullopt, settings.area.width, std::nullopt};
-        if (source::ComputeScanWindow(across, area, settings.resolution, part, error)) {
-            window.widthPixels = part.widthPixels;
-        }
-        const source::AreaRequest down{std::nullopt, settings.area.top, std::nullopt, settings.area.height};
-        if (source::ComputeScanWindow(down, area, settings.resolution, part, error)) {
-            window.heightPixels = part.heightPixels;
-        }
-    }
+    const source::ScanWindow window = source::ExpectedScanWindow(settings.area, SourceArea(), settings.resolution);
     return ParametersFor({window.widthPixels, window.heightPixels, source::PixelKindFor(settings.mode),
                           settings.resolution});
 }

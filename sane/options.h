@@ -1,5 +1,6 @@
-// The backend's options: descriptors with the well-known names and units, their values and the
-// rules a frontend's requests are checked against. Nothing here touches the scanner.
+// The backend's options: the settings catalogue as descriptors with the well-known names and units,
+// their values and the rules a frontend's requests are checked against. Nothing here touches the
+// scanner.
 #pragma once
 
 #include <array>
@@ -12,22 +13,10 @@
 #include "scan_settings.h"
 #include "scan_window.h"
 #include "scanner_session.h"
+#include "settings_catalogue.h"
 #include "tarnwick/record.h"
 
 namespace tarnwick::sane {
-
-// What a scanner offers, from what PMOpenScanner wrote into the session's record.
-struct ScannerAbilities {
-    std::uint16_t lowResolution = 50;
-    std::uint16_t highResolution = 1200;
-    std::vector<source::ScanSource> sources{source::ScanSource::Flatbed};
-    source::AreaSize flatbedArea;  // hundredths of an inch
-    source::AreaSize optionArea;
-    bool hasFocus = false;
-    bool canMirror = true;
-};
-
-ScannerAbilities AbilitiesOf(const source::ScannerSession& session);
 
 enum OptionIndex : SANE_Int {
     kOptionCount = 0,
@@ -56,7 +45,7 @@ enum OptionIndex : SANE_Int {
 
 class Options {
 public:
-    explicit Options(const ScannerAbilities& abilities);
+    explicit Options(const source::SettingsCatalogue& catalogue);
     Options(const Options&) = delete;
     Options& operator=(const Options&) = delete;
 
@@ -88,13 +77,21 @@ private:
     source::ScanSource Source() const;
     source::AreaSize SourceArea() const;
 
-    ScannerAbilities abilities_;
+    source::SettingsCatalogue catalogue_;
     std::array<SANE_Option_Descriptor, kNumberOfOptions> descriptors_{};
     std::array<SANE_Word, kNumberOfOptions> words_{};  // values of BOOL, INT and FIXED options
-    std::size_t modeIndex_ = 0;                         // into the mode list
+    std::size_t modeIndex_ = 0;                         // into modeNames_
     std::size_t sourceIndex_ = 0;                       // into sourceNames_
     bool focusSet_ = false;
+    // The catalogue's lists as the descriptors give them (string lists end with null, word lists
+    // start with their length).
+    std::vector<source::ScanMode> modes_;  // the modes of 8 bits or fewer: depth is its own option
+    std::vector<SANE_String_Const> modeNames_;
     std::vector<SANE_String_Const> sourceNames_;
+    std::vector<std::vector<SANE_Word>> depthLists_;  // for each of modes_
+    std::vector<SANE_Word> gammaList_;
+    SANE_Range brightnessRange_{};
+    SANE_Range sharpnessRange_{};
     SANE_Range resolutionRange_{};
     SANE_Range xRange_{};
     SANE_Range yRange_{};

@@ -80,7 +80,7 @@ SANE_Status ScannerDevice::Open(const DeviceEntry& entry, const LibraryPaths& pa
         Debug(error);
         return SANE_STATUS_IO_ERROR;
     }
-    opened->options_.emplace(AbilitiesOf(opened->session_));
+    opened->options_.emplace(source::CatalogueOf(opened->session_));
     device = std::move(opened);
     return SANE_STATUS_GOOD;
 }

@@ -1,5 +1,7 @@
 #include "scan_settings.h"
 
+#include <algorithm>
+
 namespace tarnwick::source {
 
 std::uint32_t PixelTypeFor(ScanMode mode) {
@@ -29,6 +31,12 @@ std::uint8_t AreaSelectFor(ScanSource source) { return source == ScanSource::Fla
 AreaSize SourceArea(const ScannerRecord& record, ScanSource source) {
     if (source == ScanSource::Flatbed) return {record.mainWidth, record.mainHeight};
     return {record.optionWidth, record.optionHeight};
+}
+
+IntegerRange ResolutionRange(const ScannerRecord& record) {
+    const std::uint16_t first = record.lowResolution;  // copies: the record's fields are packed
+    const std::uint16_t second = record.highResolution;
+    return {std::min(first, second), std::max(first, second)};
 }
 
 void ApplyScanSettings(const ScanSettings& settings, const ScanWindow& window, ScannerRecord& record) {

@@ -37,6 +37,12 @@ struct ScanSettings {
     bool mirror = false;
 };
 
+struct IntegerRange {
+    std::int32_t low = 0;
+    std::int32_t high = 0;
+    bool Contains(std::int32_t value) const { return value >= low && value <= high; }
+};
+
 // The record's pixel type for a mode: 0 bi-level, 2 grey, 5 colour, 8 16-bit grey, 7 48-bit colour.
 std::uint32_t PixelTypeFor(ScanMode mode);
 PixelKind PixelKindFor(ScanMode mode);
@@ -46,6 +52,9 @@ std::uint8_t AreaSelectFor(ScanSource source);
 
 // The scanner's area for a source, from what PMOpenScanner wrote (hundredths of an inch).
 AreaSize SourceArea(const ScannerRecord& record, ScanSource source);
+
+// The resolutions the scanner takes, from what PMOpenScanner wrote (dots per inch).
+IntegerRange ResolutionRange(const ScannerRecord& record);
 
 // Writes the settings part of the record: format, resolution (zoom 100 %), window, tone and
 // the other options. Fields the settings have no value for are left at zero.

@@ -52,7 +52,7 @@ std::string Millimetres(double value) {
 // fitted into an area of `areaHundredths`.
 bool FitSpan(std::optional<double> start, std::optional<double> length, std::uint32_t areaHundredths,
              std::uint16_t dpi, const char* direction, Span& span, std::string& error) {
-    const double areaMm = areaHundredths * kMillimetresPerInch / 100;
+    const double areaMm = HundredthsToMillimetres(areaHundredths);
     const double startMm = start.value_or(0);
     if (startMm >= areaMm) {
         error = std::string("the scan area starts ") + Millimetres(startMm) + " from the " + direction +
@@ -61,9 +61,9 @@ bool FitSpan(std::optional<double> start, std::optional<double> length, std::uin
     }
     const double endMm = std::min(areaMm, startMm + length.value_or(areaMm));
     const std::uint32_t areaPixels = AreaPixels(areaHundredths, dpi);
-    const auto startPixels = static_cast<std::uint32_t>(std::lround(startMm * dpi / kMillimetresPerInch));
+    const auto startPixels = static_cast<std::uint32_t>(std::lround(MillimetresToUnits(startMm, dpi)));
     const auto endPixels =
-        std::min(areaPixels, static_cast<std::uint32_t>(std::lround(endMm * dpi / kMillimetresPerInch)));
+        std::min(areaPixels, static_cast<std::uint32_t>(std::lround(MillimetresToUnits(endMm, dpi))));
     if (endPixels <= startPixels) {
         error = std::string("the scan area's ") + (direction[0] == 'l' ? "width" : "height") +
                 " is less than one pixel at " + std::to_string(dpi) + " dpi";
@@ -90,6 +90,21 @@ bool ComputeScanWindow(const AreaRequest& request, AreaSize area, std::uint16_t 
     window.heightPixels = vertical.lengthPixels;
     window.top = vertical.startHundredths;
     return true;
+}
+
+ScanWindow ExpectedScanWindow(const AreaRequest& request, AreaSize area, std::uint16_t dpi) {
+    ScanWindow window;
+    std::string error;
+    if (ComputeScanWindow(request, area, dpi, window, error)) return window;
+    window = {};
+    ScanWindow part;
+    if (ComputeScanWindow({request.left, std::nullopt, request.width, std::nullopt}, area, dpi, part, error)) {
+        window.widthPixels = part.widthPixels;
+    }
+    if (ComputeScanWindow({std::nullopt, request.top, std::nullopt, request.height}, area, dpi, part, error)) {
+        window.heightPixels = part.heightPixels;
+    }
+    return window;
 }
 
 WindowRule EscWindowRule() { return WindowRule{kEscWindowStep, false}; }

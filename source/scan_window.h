@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-namespace tarnwick::source {
+#include "units.h"
 
-inline constexpr double kMillimetresPerInch = 25.4;
+namespace tarnwick::source {
 
 // The scan area as asked for, in millimetres; an absent value takes the scanner's area.
 struct AreaRequest {
@@ -39,6 +39,11 @@ struct ScanWindow {
 // window starts outside the area or holds no pixel.
 bool ComputeScanWindow(const AreaRequest& request, AreaSize area, std::uint16_t dpi, ScanWindow& window,
                        std::string& error);
+
+// The window as far as it holds pixels, for telling a page's size before it is scanned: the one
+// ComputeScanWindow gives where it succeeds; else each direction on its own, with no pixels in a
+// direction that holds none.
+ScanWindow ExpectedScanWindow(const AreaRequest& request, AreaSize area, std::uint16_t dpi);
 
 // How an engine places a window: the step its scanned width is rounded up to, and whether it
 // reads the window's origin in pixels (ESC) or in hundredths of an inch (FS).

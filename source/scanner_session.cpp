@@ -24,7 +24,7 @@ std::vector<std::string> CutNotes(const AreaRequest& request, AreaSize area) {
     std::vector<std::string> notes;
     auto note = [&notes](const char* what, const char* option, double start, std::optional<double> length,
                          std::uint32_t hundredths) {
-        const double areaMm = hundredths * kMillimetresPerInch / 100;
+        const double areaMm = HundredthsToMillimetres(hundredths);
         if (!length || start + *length <= areaMm + kSlackMm) return;
         char text[160];
         std::snprintf(text, sizeof text, "the scan area is cut at the scanner's %s of %.1f mm (%s reach %.1f mm)",
@@ -92,7 +92,7 @@ std::string ScannerSession::FailureReason() const {
     if (code == TARNWICK_ERROR_WINDOW_SIZE && record_.resolution != 0) {
         char widest[96];
         std::snprintf(widest, sizeof widest, " (at %u dpi at most %.1f mm, %u pixels)", record_.resolution,
-                      kWidestWindowPixels * kMillimetresPerInch / record_.resolution, kWidestWindowPixels);
+                      UnitsToMillimetres(kWidestWindowPixels, record_.resolution), kWidestWindowPixels);
         cause += widest;
     }
     if (code == TARNWICK_ERROR_WINDOW_CUT && record_.resolution != 0) {
@@ -101,7 +101,7 @@ std::string ScannerSession::FailureReason() const {
         if (widest > 0) {
             char text[96];
             std::snprintf(text, sizeof text, " (at %u dpi at most %.1f mm, %u pixels, in this mode)", record_.resolution,
-                          widest * kMillimetresPerInch / record_.resolution, widest);
+                          UnitsToMillimetres(widest, record_.resolution), widest);
             cause += text;
         }
     }
@@ -141,9 +141,10 @@ bool ScannerSession::SelectSource(ScanSource source, std::string& error) {
 }
 
 bool ScannerSession::Prepare(const ScanSettings& settings, std::string& error) {
-    if (settings.resolution < record_.lowResolution || settings.resolution > record_.highResolution) {
+    const IntegerRange resolutions = ResolutionRange(record_);
+    if (!resolutions.Contains(settings.resolution)) {
         error = "--resolution " + std::to_string(settings.resolution) + " is outside the scanner's range " +
-                std::to_string(record_.lowResolution) + ".." + std::to_string(record_.highResolution) + " dpi";
+                std::to_string(resolutions.low) + ".." + std::to_string(resolutions.high) + " dpi";
         return false;
     }
     if (settings.mirror && !CanMirror()) {
@@ -218,8 +219,8 @@ bool ScannerSession::DetectedPaperSize(ScanSource source, PaperSize& size, std::
         error = "the scanner reports no top resolution to measure the paper size with";
         return false;
     }
-    size.widthMm = width * kMillimetresPerInch / unitsPerInch;
-    size.heightMm = height * kMillimetresPerInch / unitsPerInch;
+    size.widthMm = UnitsToMillimetres(width, unitsPerInch);
+    size.heightMm = UnitsToMillimetres(height, unitsPerInch);
     return true;
 }
 

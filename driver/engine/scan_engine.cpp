@@ -5,8 +5,8 @@
 namespace tarnwick {
 
 std::uint8_t ScanEngine::GammaCode(std::uint16_t gammaX100) {
-    for (const GammaCodeRow& row : kGammaCodeTable) {
-        if (row.gammaX100 == gammaX100) return row.code;
+    for (std::size_t i = 0; i < kGammaX100.size(); ++i) {
+        if (kGammaX100[i] == gammaX100) return kGammaCodes[i];
     }
     return 0x02;
 }

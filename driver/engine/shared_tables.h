@@ -32,14 +32,9 @@ inline std::uint8_t HalftoneCodeFor(std::uint32_t index) {
     return kHalftoneTable[index < kHalftoneTable.size() ? index : 0].code;
 }
 
-struct GammaCodeRow {
-    std::uint16_t gammaX100;
-    std::uint8_t code;
-};
-
-inline constexpr std::array<GammaCodeRow, 5> kGammaCodeTable{{
-    {100, 0x01}, {220, 0x02}, {300, 0x00}, {280, 0x10}, {250, 0x20},
-}};
+// The gamma values of the public header and, in the same order, the scanner's code for each.
+inline constexpr std::array<std::uint16_t, TARNWICK_GAMMA_COUNT> kGammaX100 = TARNWICK_GAMMA_X100_VALUES;
+inline constexpr std::array<std::uint8_t, TARNWICK_GAMMA_COUNT> kGammaCodes{0x01, 0x02, 0x20, 0x10, 0x00};
 
 // The colour code that scans only the record's dropout channel (1 red, 2 green, 3 blue).
 inline std::uint8_t DropoutColour(std::uint16_t channel) {

@@ -35,6 +35,11 @@ enum {
  * step, truncated). */
 enum { TARNWICK_BRIGHTNESS_STEP = 333, TARNWICK_SHARPNESS_STEP = 500 };
 
+/* gammaX100 values the scanners have curves for (1.0, 2.2, 2.5, 2.8 and 3.0); any other value
+ * scans with the 2.2 curve. */
+enum { TARNWICK_GAMMA_COUNT = 5 };
+#define TARNWICK_GAMMA_X100_VALUES {100, 220, 250, 280, 300}
+
 /* engineKind values */
 enum { TARNWICK_ENGINE_ESC = 2, TARNWICK_ENGINE_FS = 3 };
 

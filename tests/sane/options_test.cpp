@@ -17,8 +17,8 @@ using source::ScanMode;
 using source::ScanSource;
 
 // An A4 flatbed (8.5 x 11.7 in) at 50-1200 dpi; the option unit as asked.
-ScannerAbilities Scanner(std::vector<ScanSource> sources = {ScanSource::Flatbed}, bool focus = false) {
-    ScannerAbilities abilities;
+source::SettingsCatalogue Scanner(std::vector<ScanSource> sources = {ScanSource::Flatbed}, bool focus = false) {
+    source::SettingsCatalogue abilities;
     abilities.lowResolution = 50;
     abilities.highResolution = 1200;
     abilities.sources = std::move(sources);
@@ -354,7 +354,7 @@ TEST(SaneOptions, FocusRangeStopsBelowTheAutomaticCode) {
 
 // Scanners without a mirror command refuse a mirrored page, so the option is not offered there.
 TEST(SaneOptions, MirrorOnlyWhereTheScannerCanMirror) {
-    ScannerAbilities abilities = Scanner();
+    source::SettingsCatalogue abilities = Scanner();
     EXPECT_TRUE(Active(Options(abilities), kMirror));
     abilities.canMirror = false;
     Options options(abilities);

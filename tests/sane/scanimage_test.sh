@@ -7,6 +7,9 @@
 #   batch       --batch from the feeder writes one file per sheet and ends when it is empty
 #   interrupt   SIGINT in mid-page cancels; the next scanimage run scans normally
 #   geometry    the area's edge as scanimage rounds it is taken; a feeder page is the feeder's length
+#   sources     with the default area, every source of a scanner with a feeder and of one with a
+#               transparency unit gives the same page through scanimage as through tarnscan,
+#               whichever order scanimage is given the options in
 # Environment: SCANIMAGE, BACKEND_LIB_DIR (holds libsane.so.1), TARNSCAN, WORK_DIR,
 # SANITIZER_RUNTIME (the ASan runtime the backend needs preloaded; empty when not sanitized).
 set -eu
@@ -27,6 +30,8 @@ sim esc-b8,adf,sheets=3
 sim esc-b8,adf,sheets=40
 sim esc-b6,tpu
 sim esc-b8,area=legal
+sim fs-b8,adf,sheets=3
+sim fs-b8,tpu
 CONF
 
 fail() {
@@ -160,6 +165,21 @@ geometry)
   frontend -d tarnwick:sim:esc-b8,adf,sheets=3 --format=pnm --mode Gray --resolution 50 --source ADF -o "$work/feeder.pnm" \
     2> "$work/feeder.txt" || fail "scanimage from the feeder: $(cat "$work/feeder.txt")"
   [ "$(shape "$work/feeder.pnm" | sed -n 2p)" = "425 700" ] || fail "the feeder page is $(shape "$work/feeder.pnm" | sed -n 2p)"
+  ;;
+sources)
+  for settings in "esc-b8,adf,sheets=3 Flatbed" "esc-b8,adf,sheets=3 ADF" "esc-b6,tpu Flatbed" \
+                  "esc-b6,tpu Transparency" "fs-b8,adf,sheets=3 ADF" "fs-b8,tpu Transparency"; do
+    set -- $settings
+    name="$work/$1-$2"
+    "$TARNSCAN" -d "$1" --format pnm --mode Gray --resolution 50 --source "$2" -o "$name-tarnscan.pnm" ||
+      fail "tarnscan with $settings"
+    frontend -d "tarnwick:sim:$1" --format=pnm --source "$2" --mode Gray --resolution 50 -o "$name-source-first.pnm" ||
+      fail "scanimage with $settings, the source first"
+    same_page "$name-source-first.pnm" "$name-tarnscan.pnm"
+    frontend -d "tarnwick:sim:$1" --format=pnm --mode Gray --resolution 50 --source "$2" -o "$name-source-last.pnm" ||
+      fail "scanimage with $settings, the source last"
+    same_page "$name-source-last.pnm" "$name-tarnscan.pnm"
+  done
   ;;
 *)
   fail "unknown case $case_name"

@@ -105,6 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
     Table, DontScan,
     ::testing::Values(DryRunCase{"Accepted", "--resolution 600", 0, "nothing scanned (--dont-scan)"},
                       DryRunCase{"ResolutionRefused", "-d esc-b4 --resolution 1200", 1, "outside the scanner's range"},
+                      // No --resolution: the default every front end starts from on this scanner.
+                      DryRunCase{"DefaultResolutionTheScannerTakes", "-v -d esc-b8,dpi=100", 0,
+                                 "at 100 dpi from Flatbed"},
                       DryRunCase{"NoFeeder", "--source ADF", 1, "this scanner has no document feeder"},
                       DryRunCase{"NoFocusControl", "-d esc-b4 --focus=auto", 1, "this scanner has no focus control"}),
     [](const auto& info) { return std::string(info.param.name); });

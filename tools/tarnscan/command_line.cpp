@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -8,12 +9,16 @@
 
 #include "driver_library.h"
 #include "profile.h"
+#include "settings_catalogue.h"
 #include "simulator_profiles.h"
+#include "units.h"
 #include "usb_scanners.h"
 
 namespace tarnscan {
 
 namespace {
+
+namespace catalogue = tarnwick::source;
 
 enum class ArgumentKind { None, Required, Optional };
 
@@ -41,9 +46,9 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
 }
 
 // A value named exactly, or by an abbreviation that fits only one name (case-insensitive).
-template <typename Value, std::size_t N>
-bool MatchChoice(std::string_view text, const std::array<std::pair<std::string_view, Value>, N>& choices,
-                 std::string_view what, Value& result, std::string& error) {
+template <typename Value, typename Choices>
+bool MatchChoice(std::string_view text, const Choices& choices, std::string_view what, Value& result,
+                 std::string& error) {
     const std::pair<std::string_view, Value>* match = nullptr;
     int prefixMatches = 0;
     for (const auto& choice : choices) {
@@ -83,7 +88,8 @@ bool ParseIntegerIn(std::string_view text, Integer low, Integer high, std::strin
 }
 
 // Millimetres in a unit: "mm" (also a plain number), "cm" or "in".
-constexpr std::array<std::pair<std::string_view, double>, 3> kLengthUnits{{{"mm", 1.0}, {"cm", 10.0}, {"in", 25.4}}};
+constexpr std::array<std::pair<std::string_view, double>, 3> kLengthUnits{
+    {{"mm", 1.0}, {"cm", 10.0}, {"in", catalogue::kMillimetresPerInch}}};
 
 bool ParseMillimetres(std::string_view text, bool mayBeZero, std::string_view what, std::optional<double>& value,
                       std::string& error) {
@@ -109,19 +115,34 @@ bool ParseMillimetres(std::string_view text, bool mayBeZero, std::string_view wh
     return true;
 }
 
-constexpr std::array<std::pair<std::string_view, ScanMode>, 5> kModes{{
-    {"Lineart", ScanMode::Lineart},
-    {"Gray", ScanMode::Gray},
-    {"Color", ScanMode::Color},
-    {"Gray16", ScanMode::Gray16},
-    {"Color48", ScanMode::Color48},
-}};
+// The catalogue's modes and sources as --mode and --source name them.
+const std::vector<std::pair<std::string_view, ScanMode>>& ModeChoices() {
+    static const auto choices = [] {
+        std::vector<std::pair<std::string_view, ScanMode>> modes;
+        for (const catalogue::ModeChoice& choice : catalogue::kModeChoices) {
+            modes.emplace_back(choice.name, choice.mode);
+        }
+        return modes;
+    }();
+    return choices;
+}
 
-constexpr std::array<std::pair<std::string_view, ScanSource>, 3> kSources{{
-    {"Flatbed", ScanSource::Flatbed},
-    {"ADF", ScanSource::Adf},
-    {"Transparency", ScanSource::Transparency},
-}};
+const std::vector<std::pair<std::string_view, ScanSource>>& SourceChoices() {
+    static const auto choices = [] {
+        std::vector<std::pair<std::string_view, ScanSource>> sources;
+        for (ScanSource source : catalogue::kAllSources) sources.emplace_back(catalogue::SourceName(source), source);
+        return sources;
+    }();
+    return choices;
+}
+
+// A setting's whole-number range from the catalogue, with the option's name for the message.
+template <typename Integer>
+bool ParseIntegerIn(std::string_view text, catalogue::IntegerRange range, std::string_view what, Integer& value,
+                    std::string& error) {
+    return ParseIntegerIn<Integer>(text, static_cast<Integer>(range.low), static_cast<Integer>(range.high), what, value,
+                                   error);
+}
 
 constexpr std::array<std::pair<std::string_view, ImageFileFormat>, 5> kFormats{{
     {"pnm", ImageFileFormat::Pnm},
@@ -136,36 +157,31 @@ constexpr std::array<std::pair<std::string_view, PdfPages>, 2> kPdfPages{{
     {"jpeg", PdfPages::Jpeg},
 }};
 
-// The gamma values the scanners have curves for; any other value would silently become 2.2.
-constexpr std::array<std::uint16_t, 5> kGammaX100{100, 220, 250, 280, 300};
-
 bool SetResolution(CommandLine& o, std::string_view v, std::string& error) {
     if (v.size() > 3 && EqualsIgnoringCase(v.substr(v.size() - 3), "dpi")) v.remove_suffix(3);
+    o.resolutionGiven = true;
     return ParseIntegerIn<std::uint16_t>(v, 1, 65535, "--resolution", o.settings.resolution, error);
 }
 
 bool SetGamma(CommandLine& o, std::string_view v, std::string& error) {
+    // Any value but the listed ones would silently become 2.2.
     double gamma = 0;
     auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), gamma);
     if (ec == std::errc() && end == v.data() + v.size()) {
-        for (std::uint16_t allowed : kGammaX100) {
-            if (std::fabs(gamma * 100 - allowed) < 0.01) {
-                o.settings.gammaX100 = allowed;
-                o.gammaGiven = true;
-                return true;
-            }
+        if (const std::optional<std::uint16_t> listed = catalogue::ListedGamma(gamma)) {
+            o.settings.gammaX100 = *listed;
+            o.gammaGiven = true;
+            return true;
         }
     }
-    error = "--gamma must be one of 1.0, 2.2, 2.5, 2.8, 3.0 (the scanner's curves), not '" + std::string(v) + "'";
+    error = "--gamma must be one of " + GammaList(", ") + " (the scanner's curves), not '" + std::string(v) + "'";
     return false;
 }
 
 // The mode --mode and --depth name together.
 bool ApplyDepth(std::uint32_t depth, ScanMode& mode, std::string& error) {
-    const bool deep = mode == ScanMode::Gray16 || mode == ScanMode::Color48;
-    const bool grey = mode == ScanMode::Gray || mode == ScanMode::Gray16;
-    if (mode == ScanMode::Lineart ? depth == 1 : (depth == 8 && !deep) || depth == 16) {
-        if (depth == 16) mode = grey ? ScanMode::Gray16 : ScanMode::Color48;
+    if (const std::optional<ScanMode> atDepth = catalogue::ModeAtDepth(mode, depth)) {
+        mode = *atDepth;
         return true;
     }
     error = "--depth " + std::to_string(depth) + " does not go with this mode (Lineart: 1; Gray and Color: 8 or 16; " +
@@ -177,9 +193,8 @@ bool SetFocus(CommandLine& o, std::string_view v, std::string& error) {
     FocusRequest focus;
     if (EqualsIgnoringCase(v, "auto")) {
         focus.automatic = true;
-    } else if (!ParseIntegerIn<std::int32_t>(v, tarnwick::source::kLowestFocusPosition,
-                                                   tarnwick::source::kHighestFocusPosition,
-                                                   "--focus (auto or a position)", focus.position, error)) {
+    } else if (!ParseIntegerIn<std::int32_t>(v, catalogue::kFocusRange, "--focus (auto or a position)", focus.position,
+                                             error)) {
         return false;
     }
     o.focus = focus;
@@ -274,7 +289,7 @@ const std::array<OptionEntry, 38> kOptions{{
          return !v.empty();
      }},
     {0, "mode", ArgumentKind::Required,
-     [](CommandLine& o, std::string_view v, std::string& e) { return MatchChoice(v, kModes, "mode", o.settings.mode, e); }},
+     [](CommandLine& o, std::string_view v, std::string& e) { return MatchChoice(v, ModeChoices(), "mode", o.settings.mode, e); }},
     {0, "resolution", ArgumentKind::Required, SetResolution},
     {'l', {}, ArgumentKind::Required,
      [](CommandLine& o, std::string_view v, std::string& e) { return ParseMillimetres(v, true, "-l", o.settings.area.left, e); }},
@@ -290,7 +305,7 @@ const std::array<OptionEntry, 38> kOptions{{
      }},
     {0, "source", ArgumentKind::Required,
      [](CommandLine& o, std::string_view v, std::string& e) {
-         return MatchChoice(v, kSources, "source", o.settings.source, e);
+         return MatchChoice(v, SourceChoices(), "source", o.settings.source, e);
      }},
     {0, "format", ArgumentKind::Required,
      [](CommandLine& o, std::string_view v, std::string& e) {
@@ -322,17 +337,17 @@ const std::array<OptionEntry, 38> kOptions{{
      }},
     {0, "brightness", ArgumentKind::Required,
      [](CommandLine& o, std::string_view v, std::string& e) {
-         return ParseIntegerIn<std::int32_t>(v, -1000, 1000, "--brightness", o.settings.brightness, e);
+         return ParseIntegerIn(v, catalogue::kBrightness.values, "--brightness", o.settings.brightness, e);
      }},
     {0, "sharpness", ArgumentKind::Required,
      [](CommandLine& o, std::string_view v, std::string& e) {
-         return ParseIntegerIn<std::int32_t>(v, -1000, 1000, "--sharpness", o.settings.sharpness, e);
+         return ParseIntegerIn(v, catalogue::kSharpness.values, "--sharpness", o.settings.sharpness, e);
      }},
     {0, "gamma", ArgumentKind::Required, SetGamma},
     {0, "threshold", ArgumentKind::Required,
      [](CommandLine& o, std::string_view v, std::string& e) {
          std::uint8_t threshold = 0;
-         if (!ParseIntegerIn<std::uint8_t>(v, 0, 255, "--threshold", threshold, e)) return false;
+         if (!ParseIntegerIn(v, catalogue::kThresholdRange, "--threshold", threshold, e)) return false;
          o.settings.threshold = threshold;
          return true;
      }},
@@ -554,18 +569,12 @@ std::vector<std::string> CommandLineWarnings(const CommandLine& options) {
     return warnings;
 }
 
-std::string_view ModeName(ScanMode mode) {
-    for (const auto& [name, value] : kModes) {
-        if (value == mode) return name;
+std::string GammaList(std::string_view separator) {
+    std::string list;
+    for (std::uint16_t gamma : catalogue::kGammaX100) {
+        list += (list.empty() ? "" : std::string(separator)) + catalogue::GammaText(gamma);
     }
-    return "Color";
-}
-
-std::string_view SourceName(ScanSource source) {
-    for (const auto& [name, value] : kSources) {
-        if (value == source) return name;
-    }
-    return "Flatbed";
+    return list;
 }
 
 ImageFileFormat ResolveFormat(const CommandLine& options) {
@@ -584,7 +593,49 @@ const char* FormatExtension(ImageFileFormat format) {
     return "pnm";
 }
 
-const char* UsageText() {
+namespace {
+
+// The scan settings part of --help, from the catalogue.
+std::string ScanSettingsUsage() {
+    auto entry = [](std::string_view option, const std::string& text) {
+        constexpr std::size_t kTextColumn = 29;
+        std::string line(option);
+        line.resize(std::max(kTextColumn, line.size() + 1), ' ');
+        return line + text + "\n";
+    };
+    auto joined = [](const auto& values, auto name) {
+        std::string list;
+        for (const auto& value : values) list += (list.empty() ? "" : "|") + std::string(name(value));
+        return list;
+    };
+    auto range = [](catalogue::IntegerRange r) { return std::to_string(r.low) + ".." + std::to_string(r.high); };
+    const ScanSettings defaults;
+    const std::string modes = joined(catalogue::kModeChoices, [](const catalogue::ModeChoice& c) { return c.name; });
+    return entry("      --mode=MODE", modes + " (default " + ModeName(defaults.mode) + ")") +
+           entry("      --depth=1|8|16", "bits per sample with --mode: Lineart 1, Gray and Color 8 or 16") +
+           entry("      --resolution=DPI",
+                 "scan resolution in dots per inch (default " + std::to_string(defaults.resolution) + ")") +
+           entry("  -l LEN, -t LEN", "left and top edge of the scan area (default 0)") +
+           entry("  -x LEN, -y LEN", "width and height of the scan area") +
+           entry("", "(default: to the edge of the scanner's area); lengths are") +
+           entry("", "millimetres, or carry a unit: 10mm, 1.5cm, 0.5in") +
+           entry("      --source=SOURCE", joined(catalogue::kAllSources, catalogue::SourceName) + " (default " +
+                                              SourceName(defaults.source) + ")") +
+           entry("      --brightness=N",
+                 range(catalogue::kBrightness.values) + " (default " + std::to_string(defaults.brightness) + ")") +
+           entry("      --sharpness=N",
+                 range(catalogue::kSharpness.values) + " (default " + std::to_string(defaults.sharpness) + ")") +
+           entry("      --gamma=G", GammaList("|") + " (default " + catalogue::GammaText(defaults.gammaX100) + ")") +
+           entry("      --threshold=N", "Lineart threshold " + range(catalogue::kThresholdRange) +
+                                            " (default: the scanner's)") +
+           entry("      --mirror", "mirror the page left to right") +
+           entry("      --focus=auto|N", "automatic focus (takes about 20 seconds) or position N") +
+           entry("", "(" + range(catalogue::kFocusRange) + ")");
+}
+
+}  // namespace
+
+std::string UsageText() {
     return R"(Usage: tarnscan [OPTION]...
 Scans one page (or a feeder batch) and writes it as a PNM, PNG, TIFF or JPEG image.
 
@@ -603,22 +654,7 @@ Device:
   -n, --dont-scan            set up and check everything, scan nothing
 
 Scan settings:
-      --mode=MODE            Lineart|Gray|Color|Gray16|Color48 (default Color)
-      --depth=1|8|16         bits per sample with --mode: Lineart 1, Gray and Color 8 or 16
-      --resolution=DPI       scan resolution in dots per inch (default 300)
-  -l LEN, -t LEN             left and top edge of the scan area (default 0)
-  -x LEN, -y LEN             width and height of the scan area
-                             (default: to the edge of the scanner's area); lengths are
-                             millimetres, or carry a unit: 10mm, 1.5cm, 0.5in
-      --source=SOURCE        Flatbed|ADF|Transparency (default Flatbed)
-      --brightness=N         -1000..1000 (default 0)
-      --sharpness=N          -1000..1000 (default 0)
-      --gamma=G              1.0|2.2|2.5|2.8|3.0 (default 2.2)
-      --threshold=N          Lineart threshold 0..255 (default: the scanner's)
-      --mirror               mirror the page left to right
-      --focus=auto|N         automatic focus (takes about 20 seconds) or position N
-                             (-64..190)
-
+)" + ScanSettingsUsage() + R"(
 Output:
       --format=FORMAT        pnm|png|tiff|jpeg (default: from the output file's extension,
                              else pnm)

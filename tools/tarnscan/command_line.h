@@ -10,15 +10,18 @@
 #include <vector>
 
 #include "scan_settings.h"
+#include "settings_catalogue.h"
 
 namespace tarnscan {
 
 // The command line speaks in the caller layer's settings.
 using tarnwick::source::AreaRequest;
 using tarnwick::source::FocusRequest;
+using tarnwick::source::ModeName;
 using tarnwick::source::ScanMode;
 using tarnwick::source::ScanSettings;
 using tarnwick::source::ScanSource;
+using tarnwick::source::SourceName;
 
 enum class ImageFileFormat { Pnm, Png, Tiff, Jpeg, Pdf };
 // How a PDF stores its pages: exactly as scanned (Flate), or as JPEG.
@@ -54,6 +57,7 @@ struct CommandLine {
     bool batchPrint = false;
 
     std::optional<FocusRequest> focus;
+    bool resolutionGiven = false;  // else the scanner's default, known once it is open
     bool gammaGiven = false;
 
     // Any of these asks for something other than a scan (--dont-scan checks one).
@@ -77,14 +81,13 @@ ImageFileFormat ResolveFormat(const CommandLine& options);
 // from the output file's extension, options without effect in the chosen mode.
 std::vector<std::string> CommandLineWarnings(const CommandLine& options);
 
-// The names the command line gives modes and sources ("Color", "ADF").
-std::string_view ModeName(ScanMode mode);
-std::string_view SourceName(ScanSource source);
+// The catalogue's gamma values as --gamma takes them ("1.0", "2.2", ...), joined by `separator`.
+std::string GammaList(std::string_view separator);
 
 // "pnm", "png", "tiff", "jpg", "pdf".
 const char* FormatExtension(ImageFileFormat format);
 
 // The --help text.
-const char* UsageText();
+std::string UsageText();
 
 }  // namespace tarnscan

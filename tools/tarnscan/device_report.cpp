@@ -1,11 +1,14 @@
 #include "device_report.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "scan_settings.h"
 #include "scan_window.h"
+#include "settings_catalogue.h"
 #include "simulator_profiles.h"
+#include "units.h"
 #include "usb_scanners.h"
 
 namespace tarnscan {
@@ -18,8 +21,7 @@ using tarnwick::source::AreaSize;
 constexpr const char* kSimulatorVendor = "simulator";
 constexpr const char* kUsbVendor = "USB";
 
-using tarnwick::source::kMillimetresPerInch;
-using tarnwick::source::SourceArea;
+using tarnwick::source::HundredthsToMillimetres;
 
 const char* OptionUnitName(std::uint32_t kind) {
     switch (kind) {
@@ -31,7 +33,7 @@ const char* OptionUnitName(std::uint32_t kind) {
 
 void PrintArea(std::FILE* out, const char* label, std::uint32_t width, std::uint32_t height) {
     std::fprintf(out, "%-18s %.2f x %.2f in (%.1f x %.1f mm)\n", label, width / 100.0, height / 100.0,
-                 width * kMillimetresPerInch / 100, height * kMillimetresPerInch / 100);
+                 HundredthsToMillimetres(width), HundredthsToMillimetres(height));
 }
 
 // Copies a fixed-size text field up to its NUL (the record's fields need not hold one).
@@ -42,6 +44,23 @@ std::string Text(const char (&field)[N]) {
     return std::string(field, length);
 }
 
+std::string Range(tarnwick::source::IntegerRange range) {
+    return std::to_string(range.low) + ".." + std::to_string(range.high);
+}
+
+// The modes, and the depths --depth chooses among.
+std::string ModeList() {
+    std::string modes;
+    std::vector<std::uint32_t> depths;
+    for (const tarnwick::source::ModeChoice& choice : tarnwick::source::kModeChoices) {
+        modes += (modes.empty() ? "" : "|") + std::string(choice.name);
+        if (std::find(depths.begin(), depths.end(), choice.depth) == depths.end()) depths.push_back(choice.depth);
+    }
+    std::sort(depths.begin(), depths.end());
+    std::string depthList;
+    for (std::uint32_t depth : depths) depthList += (depthList.empty() ? "" : "|") + std::to_string(depth);
+    return modes + " (or --depth " + depthList + ")";
+}
 
 }  // namespace
 
@@ -63,8 +82,9 @@ void PrintScannerInfo(const ScannerRecord& record, std::FILE* out) {
     }
 }
 
-void PrintDeviceOptions(const ScannerRecord& record, const DeviceAbilities& abilities, const CommandLine& options,
-                        std::FILE* out) {
+void PrintDeviceOptions(const ScannerRecord& record, const tarnwick::source::SettingsCatalogue& catalogue,
+                        const CommandLine& options, std::FILE* out) {
+    namespace settingsOf = tarnwick::source;
     std::string model = Text(record.modelName);
     model.erase(model.find_last_not_of(' ') + 1);  // the name is blank-padded
     const ScanSettings& settings = options.settings;
@@ -77,21 +97,18 @@ void PrintDeviceOptions(const ScannerRecord& record, const DeviceAbilities& abil
         std::snprintf(text, sizeof text, "%.1f", value);
         return std::string(text);
     };
-    line("--mode", "Lineart|Gray|Color|Gray16|Color48 (or --depth 1|8|16)", std::string(ModeName(settings.mode)));
-    line("--resolution", std::to_string(record.lowResolution) + ".." + std::to_string(record.highResolution) + " dpi",
+    line("--mode", ModeList(), ModeName(settings.mode));
+    line("--resolution", Range({catalogue.lowResolution, catalogue.highResolution}) + " dpi",
          std::to_string(settings.resolution));
-    std::string sources = "Flatbed";
-    auto source = [out](const char* name, std::uint32_t width, std::uint32_t height) {
-        std::fprintf(out, "  %-18s %-12s %.1f x %.1f mm\n", "--source", name, width * kMillimetresPerInch / 100,
-                     height * kMillimetresPerInch / 100);
-    };
-    source("Flatbed", record.mainWidth, record.mainHeight);
-    if (record.optionKind == TARNWICK_OPTION_ADF) source("ADF", record.optionWidth, record.optionHeight);
-    if (record.optionKind == TARNWICK_OPTION_TPU) source("Transparency", record.optionWidth, record.optionHeight);
-    line("--source", "one of the above", std::string(SourceName(settings.source)));
-    const AreaSize area = SourceArea(record, settings.source);
-    const double widthMm = area.width * kMillimetresPerInch / 100;
-    const double heightMm = area.height * kMillimetresPerInch / 100;
+    for (ScanSource source : catalogue.sources) {
+        const AreaSize area = catalogue.Area(source);
+        std::fprintf(out, "  %-18s %-12s %.1f x %.1f mm\n", "--source", SourceName(source),
+                     HundredthsToMillimetres(area.width), HundredthsToMillimetres(area.height));
+    }
+    line("--source", "one of the above", SourceName(settings.source));
+    const AreaSize area = catalogue.Area(settings.source);
+    const double widthMm = HundredthsToMillimetres(area.width);
+    const double heightMm = HundredthsToMillimetres(area.height);
     const AreaRequest& asked = settings.area;
     const double left = asked.left.value_or(0);
     const double top = asked.top.value_or(0);
@@ -100,18 +117,18 @@ void PrintDeviceOptions(const ScannerRecord& record, const DeviceAbilities& abil
     line("-x", "0.." + number(widthMm) + " mm", asked.width ? number(*asked.width) : number(widthMm - left) + " (to the edge)");
     line("-y", "0.." + number(heightMm) + " mm",
          asked.height ? number(*asked.height) : number(heightMm - top) + " (to the edge)");
-    line("--brightness", "-1000..1000", std::to_string(settings.brightness));
-    line("--sharpness", "-1000..1000", std::to_string(settings.sharpness));
-    line("--gamma", "1.0|2.2|2.5|2.8|3.0", number(settings.gammaX100 / 100.0));
-    line("--threshold", "0..255 (Lineart)", settings.threshold ? std::to_string(*settings.threshold) : "the scanner's");
-    line("--mirror", abilities.mirror ? "on|off" : "none: this scanner cannot mirror", settings.mirror ? "on" : "off");
+    line("--brightness", Range(settingsOf::kBrightness.values), std::to_string(settings.brightness));
+    line("--sharpness", Range(settingsOf::kSharpness.values), std::to_string(settings.sharpness));
+    line("--gamma", GammaList("|"), settingsOf::GammaText(settings.gammaX100));
+    line("--threshold", Range(settingsOf::kThresholdRange) + " (Lineart)",
+         settings.threshold ? std::to_string(*settings.threshold) : "the scanner's");
+    line("--mirror", catalogue.canMirror ? "on|off" : "none: this scanner cannot mirror", settings.mirror ? "on" : "off");
     std::fprintf(out, "  %-18s %s\n", "option unit", OptionUnitName(record.optionKind));
-    const std::string focusRange = "auto|" + std::to_string(tarnwick::source::kLowestFocusPosition) + ".." +
-                                   std::to_string(tarnwick::source::kHighestFocusPosition);
+    const std::string focusRange = "auto|" + Range(settingsOf::kFocusRange);
     const std::string focus = !options.focus           ? "not set"
                               : options.focus->automatic ? "auto"
                                                          : std::to_string(options.focus->position);
-    line("--focus", abilities.focus ? focusRange : "none: no focus control", focus);
+    line("--focus", catalogue.hasFocus ? focusRange : "none: no focus control", focus);
 }
 
 std::vector<ListedDevice> ListedDevices(std::string& usbError) {
@@ -159,10 +176,9 @@ void PrintScanPlan(const ScannerRecord& record, const CommandLine& options, std:
     const std::string destination = options.batch ? "the batch's files"
                                     : options.outputFile.empty() || options.outputFile == "-" ? "standard output"
                                                                                              : options.outputFile;
-    std::fprintf(out, "tarnscan: scanning with %s: %.*s at %u dpi from %.*s into %s as %s\n", model.c_str(),
-                 static_cast<int>(ModeName(settings.mode).size()), ModeName(settings.mode).data(),
-                 static_cast<unsigned>(settings.resolution), static_cast<int>(SourceName(settings.source).size()),
-                 SourceName(settings.source).data(), destination.c_str(), FormatExtension(ResolveFormat(options)));
+    std::fprintf(out, "tarnscan: scanning with %s: %s at %u dpi from %s into %s as %s\n", model.c_str(),
+                 ModeName(settings.mode), static_cast<unsigned>(settings.resolution), SourceName(settings.source),
+                 destination.c_str(), FormatExtension(ResolveFormat(options)));
 }
 
 void PrintDevices(std::FILE* out) {

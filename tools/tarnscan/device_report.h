@@ -14,16 +14,10 @@ namespace tarnscan {
 // The identity and capabilities PMOpenScanner wrote into the record.
 void PrintScannerInfo(const ScannerRecord& record, std::FILE* out);
 
-// What the open scanner can do beyond its record.
-struct DeviceAbilities {
-    bool focus = false;
-    bool mirror = false;
-};
-
-// What --all-options shows: every option with the range this scanner offers and the value the
-// command line sets, its sources with their areas and its option unit.
-void PrintDeviceOptions(const ScannerRecord& record, const DeviceAbilities& abilities, const CommandLine& options,
-                        std::FILE* out);
+// What --all-options shows: every setting of the scanner's catalogue with the range this scanner
+// offers and the value the command line sets, its sources with their areas and its option unit.
+void PrintDeviceOptions(const ScannerRecord& record, const tarnwick::source::SettingsCatalogue& catalogue,
+                        const CommandLine& options, std::FILE* out);
 
 // --verbose: what is about to be scanned, with which scanner, into what.
 void PrintScanPlan(const ScannerRecord& record, const CommandLine& options, std::FILE* out);

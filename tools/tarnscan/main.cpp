@@ -16,6 +16,8 @@
 #include "output_file.h"
 #include "scan_job.h"
 #include "scanner_session.h"
+#include "settings_catalogue.h"
+#include "units.h"
 #include "terminal.h"
 
 #ifndef TARNSCAN_VERSION
@@ -71,13 +73,14 @@ void PrintPaperSize(ScannerSession& session, ScanSource source) {
     std::string error;
     if (session.DetectedPaperSize(source, size, error)) {
         std::printf("%-18s %.1f x %.1f mm (%.2f x %.2f in)\n", "paper size", size.widthMm, size.heightMm,
-                    size.widthMm / 25.4, size.heightMm / 25.4);
+                    tarnwick::source::MillimetresToInches(size.widthMm),
+                    tarnwick::source::MillimetresToInches(size.heightMm));
     } else {
         std::printf("%-18s unknown: %s\n", "paper size", error.c_str());
     }
 }
 
-int Run(const CommandLine& options) {
+int Run(CommandLine options) {
     if (options.WantsScan()) {
         std::string error;
         if (!CheckOutput(options, error)) return Fail(kExitUsage, error);
@@ -95,10 +98,13 @@ int Run(const CommandLine& options) {
         }
         return Fail(kExitScannerNotReady, error);
     }
+    const tarnwick::source::SettingsCatalogue catalogue = tarnwick::source::CatalogueOf(session);
+    // Unless given, the resolution every front end starts from on this scanner.
+    if (!options.resolutionGiven) options.settings.resolution = catalogue.Defaults().resolution;
     if (options.info) PrintScannerInfo(session.Record(), stdout);
     // --help with a device shows that device's options too.
     if (options.allOptions || options.help) {
-        PrintDeviceOptions(session.Record(), {session.HasFocusControl(), session.CanMirror()}, options, stdout);
+        PrintDeviceOptions(session.Record(), catalogue, options, stdout);
     }
     if (options.paperSize) PrintPaperSize(session, options.settings.source);
     if (!options.WantsScan()) return kExitSuccess;
@@ -137,7 +143,7 @@ int main(int argc, char** argv) {
     }
     const tarnscan::CommandLine& options = parsed.options;
     if (options.help) {
-        std::fputs(tarnscan::UsageText(), stdout);
+        std::fputs(tarnscan::UsageText().c_str(), stdout);
         if (options.device.empty()) return tarnscan::kExitSuccess;
     }
     if (options.version && !options.help) {
