@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "error_text.h"
+#include "failure_verdict.h"
 #include "frame_format.h"
 #include "messages.h"
 #include "tarnwick/tarnwick.h"
@@ -45,18 +45,15 @@ std::unique_ptr<source::ScannerStack> LoadStack(const DeviceEntry& entry, const 
     return source::ScannerStack::Load(paths.simulator, paths.driver, error);
 }
 
-// Option unit errors from the feeder: paper out, or a jam or misfeed; GOOD for any other code.
-SANE_Status FeederStatusFor(std::int32_t code) {
-    switch (source::FeederFaultOf(code)) {
-        case source::FeederFault::OutOfPaper: return SANE_STATUS_NO_DOCS;
-        case source::FeederFault::Jammed: return SANE_STATUS_JAMMED;
-        case source::FeederFault::None: break;
+// The SANE status of a failure's verdict.
+SANE_Status StatusFor(source::FailureKind kind) {
+    switch (kind) {
+        case source::FailureKind::NoDocuments: return SANE_STATUS_NO_DOCS;
+        case source::FailureKind::Jam: return SANE_STATUS_JAMMED;
+        default: break;
     }
-    return SANE_STATUS_GOOD;
+    return SANE_STATUS_IO_ERROR;
 }
-
-// PMGetOptionStatus selector of the feeder.
-constexpr std::uint32_t kFeederStatus = TARNWICK_OPTION_ADF;
 
 }  // namespace
 
@@ -92,18 +89,6 @@ std::string ScannerDevice::Model() const {
     std::string model(record.modelName, strnlen(record.modelName, sizeof record.modelName));
     model.erase(model.find_last_not_of(' ') + 1);
     return model;
-}
-
-SANE_Status ScannerDevice::FeederStatus() const {
-    // A failed feed, start or transfer shows only as a refused command; the feeder's status tells why.
-    return FeederStatusFor(stack_->Api().getOptionStatus(kFeederStatus));
-}
-
-SANE_Status ScannerDevice::FailureStatus() const {
-    if (!pageFromFeeder_) return SANE_STATUS_IO_ERROR;
-    SANE_Status status = FeederStatusFor(stack_->Api().getScanError());
-    if (status == SANE_STATUS_GOOD) status = FeederStatus();
-    return status == SANE_STATUS_GOOD ? SANE_STATUS_IO_ERROR : status;
 }
 
 void ScannerDevice::TakeCancel() {
@@ -170,12 +155,14 @@ SANE_Status ScannerDevice::Start() {
         if (cancelRequested_.exchange(false)) return SANE_STATUS_CANCELLED;
     }
     pageFromFeeder_ = settings.source == source::ScanSource::Adf;
-    if (pageFromFeeder_ && !session_.Feed()) {
-        return FeederStatus() == SANE_STATUS_JAMMED ? SANE_STATUS_JAMMED : SANE_STATUS_NO_DOCS;
+    source::Failure failure;
+    if (pageFromFeeder_ && !session_.Feed(failure)) {
+        Debug(failure.message);
+        return StatusFor(failure.kind);
     }
     page_.emplace(session_.Reader());
     if (!page_->Begin(nullptr, error)) {
-        const SANE_Status status = FailureStatus();
+        const SANE_Status status = StatusFor(page_->LastFailure().kind);
         Debug(error);
         EndPage();
         return status;
@@ -199,9 +186,8 @@ SANE_Status ScannerDevice::NextRow() {
         case source::PageReader::Result::End: return SANE_STATUS_EOF;
         case source::PageReader::Result::Failed: break;
     }
-    const SANE_Status status = FailureStatus();
     Debug(error);
-    return status;
+    return StatusFor(page_->LastFailure().kind);
 }
 
 SANE_Status ScannerDevice::Read(SANE_Byte* data, SANE_Int maxLength, SANE_Int& length) {

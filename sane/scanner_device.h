@@ -47,11 +47,6 @@ public:
 
 private:
     ScannerDevice(std::unique_ptr<source::ScannerStack> stack);
-    // What the feeder reports: NO_DOCS, JAMMED, or GOOD for nothing wrong.
-    SANE_Status FeederStatus() const;
-    // The status for a failure the driver reported: from the feeder no documents or a jam,
-    // else an I/O error.
-    SANE_Status FailureStatus() const;
     // Ends the page: cancelled through the driver when rows are left, the sheet ejected.
     void EndPage();
     // Carries out a cancel marked since the last call: a page in progress ends as cancelled;

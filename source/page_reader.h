@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver_library.h"
+#include "failure_verdict.h"
 #include "image_format.h"
 #include "scan_window.h"
 #include "tarnwick/record.h"
@@ -33,9 +34,9 @@ struct PageRequest {
 
 class PageReader {
 public:
-    // `failureReason` says why the driver failed, for messages.
-    PageReader(const DriverApi& api, const PageRequest& request, std::function<std::string()> failureReason)
-        : api_(api), request_(request), failureReason_(std::move(failureReason)) {}
+    // `decideFailure` says why the driver failed; it is asked once for a failure.
+    PageReader(const DriverApi& api, const PageRequest& request, std::function<Failure()> decideFailure)
+        : api_(api), request_(request), decideFailure_(std::move(decideFailure)) {}
 
     // PMInitAcquire with the record's prepared settings. `progress` may be null.
     bool Begin(PMProgressCallback progress, std::string& error);
@@ -46,12 +47,18 @@ public:
     // The next row, valid until the next call; End once every row was handed out.
     Result NextRow(const std::uint8_t*& row, std::string& error);
 
+    // Why Begin or NextRow failed: the verdict and the whole message (the `error` they gave).
+    const Failure& LastFailure() const { return failure_; }
+
     // Cancels a page whose scan has started and has rows left (PMAbortScan), so that the
     // scanner is ready for the next page; does nothing otherwise.
     void Abort();
 
 private:
     Result Fetch(std::string& error);
+    // Keeps the failure and gives its message; a driver's failure is decided by `decideFailure_`,
+    // one of the page's own (FailureKind::DriverError) has `what` alone.
+    void Fail(const std::string& what, bool askDriver, std::string& error);
     // The next row as the driver delivered it, the rows above the window included.
     Result NextDriverRow(const std::uint8_t*& row, std::string& error);
     // Pixels of the window asked for that the scanner sends.
@@ -59,7 +66,8 @@ private:
 
     const DriverApi& api_;
     PageRequest request_;
-    std::function<std::string()> failureReason_;
+    std::function<Failure()> decideFailure_;
+    Failure failure_;
     AcquireInfo info_{};
     ImageFormat format_;
     std::size_t bytesPerLine_ = 0;
