@@ -45,6 +45,9 @@ std::unique_ptr<source::ScannerStack> LoadStack(const DeviceEntry& entry, const 
     return source::ScannerStack::Load(paths.simulator, paths.driver, error);
 }
 
+// SANE's samples: 16 bits in the machine's byte order, 1 = black for bi-level pixels.
+constexpr source::RowFormat kSaneRows{source::SampleOrder::Host, source::BilevelOnes::Black};
+
 // The SANE status of a failure's verdict.
 SANE_Status StatusFor(source::FailureKind kind) {
     switch (kind) {
@@ -161,13 +164,13 @@ SANE_Status ScannerDevice::Start() {
         return StatusFor(failure.kind);
     }
     page_.emplace(session_.Reader());
+    page_->SetRowFormat(kSaneRows);
     if (!page_->Begin(nullptr, error)) {
         const SANE_Status status = StatusFor(page_->LastFailure().kind);
         Debug(error);
         EndPage();
         return status;
     }
-    pageKind_ = page_->Format().kind;
     pageParameters_ = ParametersFor(page_->Format());
     row_.assign(static_cast<std::size_t>(pageParameters_.bytes_per_line), 0);
     rowOffset_ = row_.size();
@@ -180,7 +183,6 @@ SANE_Status ScannerDevice::NextRow() {
     switch (page_->NextRow(row, error)) {
         case source::PageReader::Result::Row:
             std::memcpy(row_.data(), row, row_.size());
-            ToSaneSamples(pageKind_, row_.data(), row_.size());
             rowOffset_ = 0;
             return SANE_STATUS_GOOD;
         case source::PageReader::Result::End: return SANE_STATUS_EOF;

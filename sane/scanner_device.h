@@ -60,8 +60,7 @@ private:
     std::optional<source::PageReader> page_;
     bool pageFromFeeder_ = false;
     SANE_Parameters pageParameters_{};
-    source::PixelKind pageKind_ = source::PixelKind::Rgb24;
-    std::vector<std::uint8_t> row_;  // the current row in SANE's order
+    std::vector<std::uint8_t> row_;  // the current row
     std::size_t rowOffset_ = 0;      // bytes of it handed out
     // What sane_read answers when no page is handed out: how the last page ended (its end, a
     // cancel or a failure) until the next start or cancel; INVAL while idle.

@@ -69,17 +69,22 @@ PageReader::Result PageReader::Fetch(std::string& error) {
 }
 
 PageReader::Result PageReader::NextRow(const std::uint8_t*& row, std::string& error) {
-    Result result = NextDriverRow(row, error);
+    std::uint8_t* out = nullptr;
+    Result result = NextDriverRow(out, error);
     // Rows above the window asked for, where the engine could not start lower.
-    while (result == Result::Row && rowsTaken_ <= request_.droppedRows) result = NextDriverRow(row, error);
-    if (result == Result::Row && !fittedRow_.empty()) {
-        CopyPixelsFrom(row, bytesPerLine_, request_.fit.droppedPixels, ScannedPixels(), format_, fittedRow_.data());
-        row = fittedRow_.data();
+    while (result == Result::Row && rowsTaken_ <= request_.droppedRows) result = NextDriverRow(out, error);
+    if (result != Result::Row) return result;
+    if (!fittedRow_.empty()) {
+        CopyPixelsFrom(out, bytesPerLine_, request_.fit.droppedPixels, ScannedPixels(), format_, fittedRow_.data());
+        out = fittedRow_.data();
     }
+    // The row is handed out once: it is converted where it lies.
+    converter_.Convert(out, RowBytes(format_));
+    row = out;
     return result;
 }
 
-PageReader::Result PageReader::NextDriverRow(const std::uint8_t*& row, std::string& error) {
+PageReader::Result PageReader::NextDriverRow(std::uint8_t*& row, std::string& error) {
     if (failed_) {
         // The verdict stays that of the failure.
         error = failure_.message;

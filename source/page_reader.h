@@ -1,6 +1,7 @@
 // A page pulled row by row, for a caller that hands rows on as it is asked for them (a SANE
-// backend's read) instead of pushing the page into a sink. Rows come out as the driver delivers
-// them (see PixelKind); the driver is asked for more only when the rows fetched are used up.
+// backend's read) instead of pushing the page into a sink. Rows come out in the RowFormat the
+// caller set (as the driver delivers them, see PixelKind, unless it set one); the driver is asked
+// for more only when the rows fetched are used up.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "driver_library.h"
 #include "failure_verdict.h"
+#include "row_format.h"
 #include "image_format.h"
 #include "scan_window.h"
 #include "tarnwick/record.h"
@@ -38,6 +40,9 @@ public:
     PageReader(const DriverApi& api, const PageRequest& request, std::function<Failure()> decideFailure)
         : api_(api), request_(request), decideFailure_(std::move(decideFailure)) {}
 
+    // The sample order and polarity of the rows NextRow hands out.
+    void SetRowFormat(const RowFormat& format) { converter_ = RowConverter(request_.kind, format); }
+
     // PMInitAcquire with the record's prepared settings. `progress` may be null.
     bool Begin(PMProgressCallback progress, std::string& error);
     // The page as the driver announced it (valid after Begin).
@@ -60,7 +65,7 @@ private:
     // one of the page's own (FailureKind::DriverError) has `what` alone.
     void Fail(const std::string& what, bool askDriver, std::string& error);
     // The next row as the driver delivered it, the rows above the window included.
-    Result NextDriverRow(const std::uint8_t*& row, std::string& error);
+    Result NextDriverRow(std::uint8_t*& row, std::string& error);
     // Pixels of the window asked for that the scanner sends.
     std::uint32_t ScannedPixels() const { return request_.askedWidth - request_.fit.repeatedPixels; }
 
@@ -68,6 +73,7 @@ private:
     PageRequest request_;
     std::function<Failure()> decideFailure_;
     Failure failure_;
+    RowConverter converter_;
     AcquireInfo info_{};
     ImageFormat format_;
     std::size_t bytesPerLine_ = 0;

@@ -209,6 +209,7 @@ bool ScannerSession::DetectedPaperSize(ScanSource source, PaperSize& size, std::
 PageOutcome ScannerSession::ScanPage(PageSink& sink, PMProgressCallback progress,
                                      const std::function<bool()>& cancelRequested, std::string& error) {
     PageReader page = Reader();
+    page.SetRowFormat(sink.WantedRowFormat());
     if (!page.Begin(progress, error)) return PageOutcome::ScanFailed;
     if (!sink.Begin(page.Format())) {
         error = sink.Error();
