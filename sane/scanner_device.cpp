@@ -53,6 +53,7 @@ SANE_Status StatusFor(source::FailureKind kind) {
     switch (kind) {
         case source::FailureKind::NoDocuments: return SANE_STATUS_NO_DOCS;
         case source::FailureKind::Jam: return SANE_STATUS_JAMMED;
+        case source::FailureKind::AccessDenied: return SANE_STATUS_ACCESS_DENIED;
         default: break;
     }
     return SANE_STATUS_IO_ERROR;
@@ -73,12 +74,14 @@ SANE_Status ScannerDevice::Open(const DeviceEntry& entry, const LibraryPaths& pa
     }
     std::unique_ptr<ScannerDevice> opened(new ScannerDevice(std::move(stack)));
     if (!opened->session_.Open(error)) {
-        if (opened->stack_->PortAccessDenied()) {
-            Alert("the scanner is there but this user may not open it (permission denied)");
-            return SANE_STATUS_ACCESS_DENIED;
+        const source::Failure failure = source::JudgeRefusedOpen(opened->stack_->PortAccessDenied(), error);
+        // The person has to put a refused device right: told even without debugging.
+        if (failure.kind == source::FailureKind::AccessDenied) {
+            Alert(failure.message);
+        } else {
+            Debug(failure.message);
         }
-        Debug(error);
-        return SANE_STATUS_IO_ERROR;
+        return StatusFor(failure.kind);
     }
     opened->options_.emplace(AbilitiesOf(opened->session_));
     device = std::move(opened);

@@ -86,6 +86,13 @@ Failure JudgeFailure(const FailureEvidence& evidence) {
                                                "; driver " + DescribeDriverError(code)};
 }
 
+Failure JudgeRefusedOpen(bool portAccessDenied, const std::string& openError) {
+    if (portAccessDenied) {
+        return {FailureKind::AccessDenied, "the scanner is there but this user may not open it (permission denied)"};
+    }
+    return {FailureKind::NotReady, openError};
+}
+
 Failure JudgeRefusedFeed(std::optional<std::int32_t> feederStatus) {
     const std::int32_t status = feederStatus.value_or(TARNWICK_ERROR_NONE);
     if (status == TARNWICK_ERROR_STATUS_REQUEST) return {FailureKind::LostLink, "the connection to the scanner was lost"};

@@ -13,7 +13,8 @@ enum class FailureKind {
     Jam,               // the feeder reports a jammed or misfed sheet, or an open cover (one report for all)
     TransparencyUnit,  // the transparency unit reports a fault
     LostLink,          // the scanner stopped answering
-    NotReady,          // the scanner answers but is not ready
+    NotReady,          // the scanner answers but is not ready, or could not be opened
+    AccessDenied,      // the scanner is there but this user may not open it
     AreaTooLarge,      // the scan area is beyond what the driver takes at this resolution
     RefusedSettings,   // the scanner refused the settings or reported a device error
     DriverError,       // any other failure of the driver or of the page it delivered
@@ -42,6 +43,10 @@ bool NeedsScannerStatus(std::int32_t driverCode);
 
 // The verdict for a failure the driver reported.
 Failure JudgeFailure(const FailureEvidence& evidence);
+
+// The verdict for a scanner that could not be opened: `portAccessDenied` is the port library's
+// answer (ScannerStack::PortAccessDenied), `openError` what ScannerSession::Open said.
+Failure JudgeRefusedOpen(bool portAccessDenied, const std::string& openError);
 
 // The verdict for a feed that brought no sheet in, from the feeder's status (nullopt: not asked).
 Failure JudgeRefusedFeed(std::optional<std::int32_t> feederStatus);

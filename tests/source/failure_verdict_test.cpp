@@ -100,6 +100,16 @@ TEST(Verdict, AsksTheScannerOnlyWhereTheCodeMayHideTheCause) {
     }
 }
 
+// The port library's refusal outweighs what the driver made of it.
+TEST(RefusedOpen, TellsADeniedDeviceFromAScannerThatIsNotReady) {
+    const Failure denied = JudgeRefusedOpen(true, "the scanner is not ready: it does not answer");
+    EXPECT_EQ(denied.kind, FailureKind::AccessDenied);
+    EXPECT_EQ(denied.message, "the scanner is there but this user may not open it (permission denied)");
+    const Failure notReady = JudgeRefusedOpen(false, "the scanner is not ready: it does not answer");
+    EXPECT_EQ(notReady.kind, FailureKind::NotReady);
+    EXPECT_EQ(notReady.message, "the scanner is not ready: it does not answer");
+}
+
 TEST(RefusedFeed, TellsAnEmptyFeederFromAJamAndALostLink) {
     struct Case {
         std::optional<std::int32_t> status;

@@ -88,12 +88,11 @@ int Run(const CommandLine& options) {
     if (!stack) return Fail(kExitDriverMissing, "cannot load the driver: " + error);
     ScannerSession session(stack->Api());
     if (!session.Open(error)) {
-        if (stack->PortAccessDenied()) {
-            return Fail(kExitAccessDenied,
-                        "the scanner is there but this user may not open it (permission denied): "
-                        "port/usb/README.md tells how to give the logged-in user access");
+        const tarnwick::source::Failure failure = tarnwick::source::JudgeRefusedOpen(stack->PortAccessDenied(), error);
+        if (failure.kind == tarnwick::source::FailureKind::AccessDenied) {
+            return Fail(kExitAccessDenied, failure.message + ": port/usb/README.md tells how to give the logged-in user access");
         }
-        return Fail(kExitScannerNotReady, error);
+        return Fail(kExitScannerNotReady, failure.message);
     }
     if (options.info) PrintScannerInfo(session.Record(), stdout);
     // --help with a device shows that device's options too.
