@@ -15,34 +15,12 @@ namespace tarnwick::sane {
 
 namespace {
 
-// The simulator reads TESSPORT_SIM when the driver's load initialises the port; the frontend's
-// own value comes back once the driver is loaded.
-class ScopedSimulatorProfile {
-public:
-    explicit ScopedSimulatorProfile(const std::string& profile) {
-        if (const char* old = std::getenv(kName)) previous_ = old;
-        setenv(kName, profile.c_str(), 1);
-    }
-    ~ScopedSimulatorProfile() {
-        if (previous_) {
-            setenv(kName, previous_->c_str(), 1);
-        } else {
-            unsetenv(kName);
-        }
-    }
-    ScopedSimulatorProfile(const ScopedSimulatorProfile&) = delete;
-    ScopedSimulatorProfile& operator=(const ScopedSimulatorProfile&) = delete;
-
-private:
-    static constexpr const char* kName = "TESSPORT_SIM";
-    std::optional<std::string> previous_;
-};
-
+// A port library by its path, or a simulator profile for the configured simulator.
 std::unique_ptr<source::ScannerStack> LoadStack(const DeviceEntry& entry, const LibraryPaths& paths,
                                                 std::string& error) {
-    if (entry.kind == DeviceEntry::Kind::PortLibrary) return source::ScannerStack::Load(entry.target, paths.driver, error);
-    ScopedSimulatorProfile profile(entry.target);
-    return source::ScannerStack::Load(paths.simulator, paths.driver, error);
+    using Kind = source::DeviceAddress::Kind;
+    const Kind kind = entry.kind == DeviceEntry::Kind::PortLibrary ? Kind::PortLibrary : Kind::Simulator;
+    return source::ScannerStack::Load({kind, entry.target}, paths.driver, error, paths.simulator);
 }
 
 // SANE's samples: 16 bits in the machine's byte order, 1 = black for bi-level pixels.
