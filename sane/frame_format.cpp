@@ -1,8 +1,5 @@
 #include "frame_format.h"
 
-#include <bit>
-#include <utility>
-
 namespace tarnwick::sane {
 
 SANE_Parameters ParametersFor(const source::ImageFormat& format) {
@@ -14,14 +11,6 @@ SANE_Parameters ParametersFor(const source::ImageFormat& format) {
     parameters.lines = static_cast<SANE_Int>(format.height);
     parameters.depth = static_cast<SANE_Int>(source::BitsPerSample(format.kind));
     return parameters;
-}
-
-void ToSaneSamples(source::PixelKind kind, std::uint8_t* bytes, std::size_t count) {
-    if (kind == source::PixelKind::Bilevel) {
-        for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<std::uint8_t>(~bytes[i]);
-    } else if (source::BitsPerSample(kind) == 16 && std::endian::native == std::endian::big) {
-        for (std::size_t i = 0; i + 1 < count; i += 2) std::swap(bytes[i], bytes[i + 1]);
-    }
 }
 
 }  // namespace tarnwick::sane

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "error_text.h"
+#include "failure_verdict.h"
 #include "frame_format.h"
 #include "messages.h"
 #include "tarnwick/tarnwick.h"
@@ -15,48 +15,27 @@ namespace tarnwick::sane {
 
 namespace {
 
-// The simulator reads TESSPORT_SIM when the driver's load initialises the port; the frontend's
-// own value comes back once the driver is loaded.
-class ScopedSimulatorProfile {
-public:
-    explicit ScopedSimulatorProfile(const std::string& profile) {
-        if (const char* old = std::getenv(kName)) previous_ = old;
-        setenv(kName, profile.c_str(), 1);
-    }
-    ~ScopedSimulatorProfile() {
-        if (previous_) {
-            setenv(kName, previous_->c_str(), 1);
-        } else {
-            unsetenv(kName);
-        }
-    }
-    ScopedSimulatorProfile(const ScopedSimulatorProfile&) = delete;
-    ScopedSimulatorProfile& operator=(const ScopedSimulatorProfile&) = delete;
-
-private:
-    static constexpr const char* kName = "TESSPORT_SIM";
-    std::optional<std::string> previous_;
-};
-
+// A port library by its path, or a simulator profile for the configured simulator.
 std::unique_ptr<source::ScannerStack> LoadStack(const DeviceEntry& entry, const LibraryPaths& paths,
                                                 std::string& error) {
-    if (entry.kind == DeviceEntry::Kind::PortLibrary) return source::ScannerStack::Load(entry.target, paths.driver, error);
-    ScopedSimulatorProfile profile(entry.target);
-    return source::ScannerStack::Load(paths.simulator, paths.driver, error);
+    using Kind = source::DeviceAddress::Kind;
+    const Kind kind = entry.kind == DeviceEntry::Kind::PortLibrary ? Kind::PortLibrary : Kind::Simulator;
+    return source::ScannerStack::Load({kind, entry.target}, paths.driver, error, paths.simulator);
 }
 
-// Option unit errors from the feeder: paper out, or a jam or misfeed; GOOD for any other code.
-SANE_Status FeederStatusFor(std::int32_t code) {
-    switch (source::FeederFaultOf(code)) {
-        case source::FeederFault::OutOfPaper: return SANE_STATUS_NO_DOCS;
-        case source::FeederFault::Jammed: return SANE_STATUS_JAMMED;
-        case source::FeederFault::None: break;
+// SANE's samples: 16 bits in the machine's byte order, 1 = black for bi-level pixels.
+constexpr source::RowFormat kSaneRows{source::SampleOrder::Host, source::BilevelOnes::Black};
+
+// The SANE status of a failure's verdict.
+SANE_Status StatusFor(source::FailureKind kind) {
+    switch (kind) {
+        case source::FailureKind::NoDocuments: return SANE_STATUS_NO_DOCS;
+        case source::FailureKind::Jam: return SANE_STATUS_JAMMED;
+        case source::FailureKind::AccessDenied: return SANE_STATUS_ACCESS_DENIED;
+        default: break;
     }
-    return SANE_STATUS_GOOD;
+    return SANE_STATUS_IO_ERROR;
 }
-
-// PMGetOptionStatus selector of the feeder.
-constexpr std::uint32_t kFeederStatus = TARNWICK_OPTION_ADF;
 
 }  // namespace
 
@@ -73,12 +52,14 @@ SANE_Status ScannerDevice::Open(const DeviceEntry& entry, const LibraryPaths& pa
     }
     std::unique_ptr<ScannerDevice> opened(new ScannerDevice(std::move(stack)));
     if (!opened->session_.Open(error)) {
-        if (opened->stack_->PortAccessDenied()) {
-            Alert("the scanner is there but this user may not open it (permission denied)");
-            return SANE_STATUS_ACCESS_DENIED;
+        const source::Failure failure = source::JudgeRefusedOpen(opened->stack_->PortAccessDenied(), error);
+        // The person has to put a refused device right: told even without debugging.
+        if (failure.kind == source::FailureKind::AccessDenied) {
+            Alert(failure.message);
+        } else {
+            Debug(failure.message);
         }
-        Debug(error);
-        return SANE_STATUS_IO_ERROR;
+        return StatusFor(failure.kind);
     }
     opened->options_.emplace(source::CatalogueOf(opened->session_));
     device = std::move(opened);
@@ -92,18 +73,6 @@ std::string ScannerDevice::Model() const {
     std::string model(record.modelName, strnlen(record.modelName, sizeof record.modelName));
     model.erase(model.find_last_not_of(' ') + 1);
     return model;
-}
-
-SANE_Status ScannerDevice::FeederStatus() const {
-    // A failed feed, start or transfer shows only as a refused command; the feeder's status tells why.
-    return FeederStatusFor(stack_->Api().getOptionStatus(kFeederStatus));
-}
-
-SANE_Status ScannerDevice::FailureStatus() const {
-    if (!pageFromFeeder_) return SANE_STATUS_IO_ERROR;
-    SANE_Status status = FeederStatusFor(stack_->Api().getScanError());
-    if (status == SANE_STATUS_GOOD) status = FeederStatus();
-    return status == SANE_STATUS_GOOD ? SANE_STATUS_IO_ERROR : status;
 }
 
 void ScannerDevice::TakeCancel() {
@@ -170,17 +139,19 @@ SANE_Status ScannerDevice::Start() {
         if (cancelRequested_.exchange(false)) return SANE_STATUS_CANCELLED;
     }
     pageFromFeeder_ = settings.source == source::ScanSource::Adf;
-    if (pageFromFeeder_ && !session_.Feed()) {
-        return FeederStatus() == SANE_STATUS_JAMMED ? SANE_STATUS_JAMMED : SANE_STATUS_NO_DOCS;
+    source::Failure failure;
+    if (pageFromFeeder_ && !session_.Feed(failure)) {
+        Debug(failure.message);
+        return StatusFor(failure.kind);
     }
     page_.emplace(session_.Reader());
+    page_->SetRowFormat(kSaneRows);
     if (!page_->Begin(nullptr, error)) {
-        const SANE_Status status = FailureStatus();
+        const SANE_Status status = StatusFor(page_->LastFailure().kind);
         Debug(error);
         EndPage();
         return status;
     }
-    pageKind_ = page_->Format().kind;
     pageParameters_ = ParametersFor(page_->Format());
     row_.assign(static_cast<std::size_t>(pageParameters_.bytes_per_line), 0);
     rowOffset_ = row_.size();
@@ -193,15 +164,13 @@ SANE_Status ScannerDevice::NextRow() {
     switch (page_->NextRow(row, error)) {
         case source::PageReader::Result::Row:
             std::memcpy(row_.data(), row, row_.size());
-            ToSaneSamples(pageKind_, row_.data(), row_.size());
             rowOffset_ = 0;
             return SANE_STATUS_GOOD;
         case source::PageReader::Result::End: return SANE_STATUS_EOF;
         case source::PageReader::Result::Failed: break;
     }
-    const SANE_Status status = FailureStatus();
     Debug(error);
-    return status;
+    return StatusFor(page_->LastFailure().kind);
 }
 
 SANE_Status ScannerDevice::Read(SANE_Byte* data, SANE_Int maxLength, SANE_Int& length) {

@@ -47,11 +47,6 @@ public:
 
 private:
     ScannerDevice(std::unique_ptr<source::ScannerStack> stack);
-    // What the feeder reports: NO_DOCS, JAMMED, or GOOD for nothing wrong.
-    SANE_Status FeederStatus() const;
-    // The status for a failure the driver reported: from the feeder no documents or a jam,
-    // else an I/O error.
-    SANE_Status FailureStatus() const;
     // Ends the page: cancelled through the driver when rows are left, the sheet ejected.
     void EndPage();
     // Carries out a cancel marked since the last call: a page in progress ends as cancelled;
@@ -65,8 +60,7 @@ private:
     std::optional<source::PageReader> page_;
     bool pageFromFeeder_ = false;
     SANE_Parameters pageParameters_{};
-    source::PixelKind pageKind_ = source::PixelKind::Rgb24;
-    std::vector<std::uint8_t> row_;  // the current row in SANE's order
+    std::vector<std::uint8_t> row_;  // the current row
     std::size_t rowOffset_ = 0;      // bytes of it handed out
     // What sane_read answers when no page is handed out: how the last page ended (its end, a
     // cancel or a failure) until the next start or cancel; INVAL while idle.

@@ -3,7 +3,10 @@
 #include <tessport/tessport.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
 
+#include "simulator_profiles.h"
 #include "system.h"
 #include "usb_scanners.h"
 
@@ -41,6 +44,28 @@ bool BindExports(void* library, DriverApi& api, std::string& error) {
            Bind(library, "PMReset", api.reset, error);
 }
 
+// Sets an environment variable until the object's end, then puts back what was there.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) previous_ = old;
+        os::SetEnvironment(name, value);
+    }
+    ~ScopedEnvironment() {
+        if (previous_) {
+            os::SetEnvironment(name_, *previous_);
+        } else {
+            os::UnsetEnvironment(name_);
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> previous_;
+};
+
 bool EndsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
@@ -65,23 +90,34 @@ bool IsPortLibraryPath(const std::string& device) {
            EndsWith(device, ".so") || EndsWith(device, ".dll");
 }
 
-std::unique_ptr<ScannerStack> ScannerStack::Load(const std::string& device, const std::string& driverPath,
-                                                 std::string& error) {
+DeviceAddress ParseDeviceAddress(const std::string& device) {
+    if (device.empty()) return {};
+    if (NamesUsbDevice(device)) return {DeviceAddress::Kind::Usb, std::string(UsbSelector(device))};
+    if (!NamesSimulatorProfile(device) && IsPortLibraryPath(device)) return {DeviceAddress::Kind::PortLibrary, device};
+    return {DeviceAddress::Kind::Simulator, device};
+}
+
+std::unique_ptr<ScannerStack> ScannerStack::Load(const DeviceAddress& address, const std::string& driverPath,
+                                                 std::string& error, const std::string& simulatorPath) {
     std::unique_ptr<ScannerStack> stack(new ScannerStack());
-    const bool portGiven = IsPortLibraryPath(device);
-    const bool usb = NamesUsbDevice(device);
-    std::string portPath = portGiven ? device : std::string(TARNWICK_SOURCE_DEFAULT_PORT);
-    if (usb) {
-        portPath = UsbPortLibraryPath();
-        if (portPath.empty()) {
-            error = "this build has no USB port library";
-            return nullptr;
-        }
-        // The port reads which scanner to drive when the driver's load initialises it.
-        if (!UsbSelector(device).empty()) os::SetEnvironment("TESSPORT_USB", std::string(UsbSelector(device)));
-    } else if (!device.empty() && !portGiven) {
-        // The simulator reads its profile when the driver's load initialises the port.
-        os::SetEnvironment("TESSPORT_SIM", device);
+    std::string portPath = simulatorPath.empty() ? std::string(TARNWICK_SOURCE_DEFAULT_PORT) : simulatorPath;
+    std::optional<ScopedEnvironment> profile;
+    switch (address.kind) {
+        case DeviceAddress::Kind::Default: break;
+        case DeviceAddress::Kind::Simulator:
+            // The simulator reads its profile when the driver's load initialises the port.
+            profile.emplace("TESSPORT_SIM", address.target);
+            break;
+        case DeviceAddress::Kind::PortLibrary: portPath = address.target; break;
+        case DeviceAddress::Kind::Usb:
+            portPath = UsbPortLibraryPath();
+            if (portPath.empty()) {
+                error = "this build has no USB port library";
+                return nullptr;
+            }
+            // The port reads which scanner to drive when the driver's load initialises it.
+            if (!address.target.empty()) os::SetEnvironment("TESSPORT_USB", address.target);
+            break;
     }
     if (!portPath.empty()) {
         void* port = os::OpenLibrary(portPath, true, error);

@@ -42,6 +42,18 @@ private:
     void* handle_ = nullptr;
 };
 
+// Where the scanner is, as a device name or a front end's configuration gives it.
+struct DeviceAddress {
+    enum class Kind { Default, Simulator, PortLibrary, Usb };
+    Kind kind = Kind::Default;
+    std::string target;  // the simulator profile with its options, the port library's path, the USB selector
+};
+
+// "PROFILE[,OPTION...]" (a known profile first: its options may hold paths), a port library's
+// path, "usb[:SELECTOR]", or empty for the default scanner. A name that is none of them is taken
+// as a profile, for the simulator to refuse.
+DeviceAddress ParseDeviceAddress(const std::string& device);
+
 // The driver and the port library under it. The port library is loaded first (so that the
 // driver's load-time identity probe already talks to it) and unloaded last.
 class ScannerStack {
@@ -49,9 +61,15 @@ public:
     // `device`: a simulator profile, the path of a port library, or "usb[:SELECTOR]" for the USB
     // port library of this build (see usb_scanners.h); empty: the default scanner
     // (the simulator of this build tree, with TESSPORT_SIM as the environment has it).
-    // `driverPath` empty: the driver of this build tree.
+    // `driverPath` empty: the driver of this build tree. `simulatorPath`: the simulator a profile
+    // is loaded with (empty: the one of this build tree). The profile is handed to the simulator
+    // for the driver's load only; the process's environment is as it was afterwards.
+    static std::unique_ptr<ScannerStack> Load(const DeviceAddress& address, const std::string& driverPath,
+                                              std::string& error, const std::string& simulatorPath = "");
     static std::unique_ptr<ScannerStack> Load(const std::string& device, const std::string& driverPath,
-                                              std::string& error);
+                                              std::string& error) {
+        return Load(ParseDeviceAddress(device), driverPath, error);
+    }
     // Ends the driver's life in this process (PMCloseScanner mode 3), then unloads it.
     ~ScannerStack();
 

@@ -1,6 +1,7 @@
 // A page pulled row by row, for a caller that hands rows on as it is asked for them (a SANE
-// backend's read) instead of pushing the page into a sink. Rows come out as the driver delivers
-// them (see PixelKind); the driver is asked for more only when the rows fetched are used up.
+// backend's read) instead of pushing the page into a sink. Rows come out in the RowFormat the
+// caller set (as the driver delivers them, see PixelKind, unless it set one); the driver is asked
+// for more only when the rows fetched are used up.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "driver_library.h"
+#include "failure_verdict.h"
+#include "row_format.h"
 #include "image_format.h"
 #include "scan_window.h"
 #include "tarnwick/record.h"
@@ -33,9 +36,12 @@ struct PageRequest {
 
 class PageReader {
 public:
-    // `failureReason` says why the driver failed, for messages.
-    PageReader(const DriverApi& api, const PageRequest& request, std::function<std::string()> failureReason)
-        : api_(api), request_(request), failureReason_(std::move(failureReason)) {}
+    // `decideFailure` says why the driver failed; it is asked once for a failure.
+    PageReader(const DriverApi& api, const PageRequest& request, std::function<Failure()> decideFailure)
+        : api_(api), request_(request), decideFailure_(std::move(decideFailure)) {}
+
+    // The sample order and polarity of the rows NextRow hands out.
+    void SetRowFormat(const RowFormat& format) { converter_ = RowConverter(request_.kind, format); }
 
     // PMInitAcquire with the record's prepared settings. `progress` may be null.
     bool Begin(PMProgressCallback progress, std::string& error);
@@ -46,20 +52,28 @@ public:
     // The next row, valid until the next call; End once every row was handed out.
     Result NextRow(const std::uint8_t*& row, std::string& error);
 
+    // Why Begin or NextRow failed: the verdict and the whole message (the `error` they gave).
+    const Failure& LastFailure() const { return failure_; }
+
     // Cancels a page whose scan has started and has rows left (PMAbortScan), so that the
     // scanner is ready for the next page; does nothing otherwise.
     void Abort();
 
 private:
     Result Fetch(std::string& error);
+    // Keeps the failure and gives its message; a driver's failure is decided by `decideFailure_`,
+    // one of the page's own (FailureKind::DriverError) has `what` alone.
+    void Fail(const std::string& what, bool askDriver, std::string& error);
     // The next row as the driver delivered it, the rows above the window included.
-    Result NextDriverRow(const std::uint8_t*& row, std::string& error);
+    Result NextDriverRow(std::uint8_t*& row, std::string& error);
     // Pixels of the window asked for that the scanner sends.
     std::uint32_t ScannedPixels() const { return request_.askedWidth - request_.fit.repeatedPixels; }
 
     const DriverApi& api_;
     PageRequest request_;
-    std::function<std::string()> failureReason_;
+    std::function<Failure()> decideFailure_;
+    Failure failure_;
+    RowConverter converter_;
     AcquireInfo info_{};
     ImageFormat format_;
     std::size_t bytesPerLine_ = 0;

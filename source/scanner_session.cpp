@@ -12,8 +12,6 @@ namespace {
 constexpr std::uint32_t kFocusCommandLevel = 8;
 // ESC scanners below command level 3 have no mirror command.
 constexpr std::uint32_t kEscMirrorCommandLevel = 3;
-// The widest window either engine sends, in pixels at the scan resolution.
-constexpr std::uint32_t kWidestWindowPixels = 32752;
 // PMGetOptionStatus with the "no option unit" selector asks for the scanner itself.
 constexpr std::uint32_t kScannerStatus = TARNWICK_OPTION_NONE;
 
@@ -67,45 +65,30 @@ ScannerSession::ScannerSession(const DriverApi& api) : api_(api) {
     record_.optionKind = TARNWICK_OPTION_NONE;
 }
 
-std::string ScannerSession::FailureReason() const {
-    const std::int32_t code = api_.getScanError();
-    const std::int32_t scanner = api_.getOptionStatus(kScannerStatus);
-    // A status request that fails after the scanner was opened: the link is gone.
-    if (scanner == TARNWICK_ERROR_STATUS_REQUEST) {
-        return "the connection to the scanner was lost; driver " + DescribeDriverError(code);
+Failure ScannerSession::DecideFailure() {
+    FailureEvidence evidence;
+    // Read first: a status request clears the driver's code.
+    evidence.driverCode = api_.getScanError();
+    evidence.feeder = record_.optionKind == TARNWICK_OPTION_ADF;
+    evidence.resolution = record_.resolution;
+    if (NeedsScannerStatus(evidence.driverCode)) {
+        // One request: the option unit in use answers for the link as well as for itself.
+        evidence.statusOfOptionUnit = optionUnitSelected_;
+        evidence.status = api_.getOptionStatus(optionUnitSelected_ ? record_.optionKind : kScannerStatus);
     }
-    if (code == TARNWICK_ERROR_NONE) {
-        // No code of the driver's own: what the scanner says of itself, if anything.
-        if (scanner == TARNWICK_ERROR_NONE) return PlainCause(TARNWICK_ERROR_NONE, false);
-        return std::string(PlainCause(scanner, false)) + "; scanner status " + DescribeDriverError(scanner);
+    if (evidence.driverCode == TARNWICK_ERROR_WINDOW_CUT && record_.resolution != 0) {
+        evidence.widestWidth = WidestWidthTaken(api_, record_);
     }
-    const bool feeder = record_.optionKind == TARNWICK_OPTION_ADF;
-    if (optionUnitSelected_) {
-        // A generic code may hide the option unit's own detail.
-        const std::int32_t unit = api_.getOptionStatus(record_.optionKind);
-        if (unit >= TARNWICK_ERROR_OPTION_DETAIL_08 && unit <= TARNWICK_ERROR_OPTION_DETAIL_02) {
-            return std::string(PlainCause(unit, feeder)) + "; driver " + DescribeDriverError(code) + ", option unit status " +
-                   DescribeDriverError(unit);
-        }
-    }
-    std::string cause = PlainCause(code, feeder);
-    if (code == TARNWICK_ERROR_WINDOW_SIZE && record_.resolution != 0) {
-        char widest[96];
-        std::snprintf(widest, sizeof widest, " (at %u dpi at most %.1f mm, %u pixels)", record_.resolution,
-                      UnitsToMillimetres(kWidestWindowPixels, record_.resolution), kWidestWindowPixels);
-        cause += widest;
-    }
-    if (code == TARNWICK_ERROR_WINDOW_CUT && record_.resolution != 0) {
-        // The driver holds this record; the probe leaves every field as it found it.
-        const std::uint32_t widest = WidestWidthTaken(api_, const_cast<ScannerRecord&>(record_));
-        if (widest > 0) {
-            char text[96];
-            std::snprintf(text, sizeof text, " (at %u dpi at most %.1f mm, %u pixels, in this mode)", record_.resolution,
-                          UnitsToMillimetres(widest, record_.resolution), widest);
-            cause += text;
-        }
-    }
-    return cause + "; driver " + DescribeDriverError(code);
+    return JudgeFailure(evidence);
+}
+
+bool ScannerSession::Feed(Failure& failure) {
+    if (api_.feed(0) != 0) return true;
+    // The feeder's status tells an empty feeder from a jammed one.
+    failure = JudgeRefusedFeed(record_.optionKind == TARNWICK_OPTION_ADF
+                                   ? std::optional<std::int32_t>(api_.getOptionStatus(TARNWICK_OPTION_ADF))
+                                   : std::nullopt);
+    return false;
 }
 
 bool ScannerSession::Open(std::string& error) {
@@ -134,7 +117,7 @@ bool ScannerSession::SelectSource(ScanSource source, std::string& error) {
     // Scanners without an option unit have nothing to switch.
     if (kind == TARNWICK_OPTION_NONE) return true;
     if (api_.enableOption(AreaSelectFor(source)) == 0) {
-        error = "the scanner refused to switch the option unit: " + FailureReason();
+        error = "the scanner refused to switch the option unit: " + DecideFailure().message;
         return false;
     }
     return true;
@@ -184,7 +167,7 @@ bool ScannerSession::Focus(const FocusRequest& request, std::int32_t& position, 
     }
     position = api_.setFocus(request.automatic ? 1 : 0, request.position);
     if (position == TARNWICK_FOCUS_FAILED) {
-        error = "focusing failed: " + FailureReason();
+        error = "focusing failed: " + DecideFailure().message;
         return false;
     }
     return true;
@@ -227,6 +210,7 @@ bool ScannerSession::DetectedPaperSize(ScanSource source, PaperSize& size, std::
 PageOutcome ScannerSession::ScanPage(PageSink& sink, PMProgressCallback progress,
                                      const std::function<bool()>& cancelRequested, std::string& error) {
     PageReader page = Reader();
+    page.SetRowFormat(sink.WantedRowFormat());
     if (!page.Begin(progress, error)) return PageOutcome::ScanFailed;
     if (!sink.Begin(page.Format())) {
         error = sink.Error();

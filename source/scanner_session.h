@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver_library.h"
+#include "failure_verdict.h"
 #include "image_format.h"
 #include "page_reader.h"
 #include "page_sink.h"
@@ -64,17 +65,19 @@ public:
                          std::string& error);
 
     // A page with the prepared settings, pulled row by row (what ScanPage does for a sink).
-    PageReader Reader() const {
+    PageReader Reader() {
         return PageReader(api_, {kind_, record_.resolution, lineFit_, askedWidth_, droppedRows_},
-                          [this] { return FailureReason(); });
+                          [this] { return DecideFailure(); });
     }
 
-    bool Feed() { return api_.feed(0) != 0; }
+    // PMFeed; when no sheet comes in, `failure` tells an empty feeder from a jammed one.
+    bool Feed(Failure& failure);
     bool Eject() { return api_.eject(0) != 0; }
 
-    // Why the last operation failed: a plain cause first (a lost link and an option unit's fault
-    // are asked of the scanner), then the driver's code and its meaning.
-    std::string FailureReason() const;
+    // Why the operation that just failed failed: a plain cause first, then the driver's code and
+    // its meaning. The scanner is asked at most once (a lost link and an option unit's fault
+    // show in its status), so a front end keeps the verdict rather than asking again.
+    Failure DecideFailure();
 
 private:
     bool SelectSource(ScanSource source, std::string& error);

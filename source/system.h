@@ -13,5 +13,6 @@ void* LibrarySymbol(void* library, const char* name);
 void CloseLibrary(void* library);
 
 void SetEnvironment(const char* name, const std::string& value);
+void UnsetEnvironment(const char* name);
 
 }  // namespace tarnwick::source::os

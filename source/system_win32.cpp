@@ -22,4 +22,7 @@ void CloseLibrary(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
 // The C run-time's copy of the environment, which getenv in the port library reads.
 void SetEnvironment(const char* name, const std::string& value) { _putenv_s(name, value.c_str()); }
 
+// An empty value removes the variable.
+void UnsetEnvironment(const char* name) { _putenv_s(name, ""); }
+
 }  // namespace tarnwick::source::os

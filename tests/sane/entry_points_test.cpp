@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -28,6 +29,51 @@ std::uint32_t WritesToScanner() {
     constexpr int kWrites = 1;  // TESSPORT_SIM_WRITE
     return count != nullptr ? count(kWrites) : 0;
 }
+
+// The replies with data the simulated scanner sent since this object was made (its
+// TessportSimRecordReceived and TessportSimReceived): ACK and NAK are single bytes, a reply is
+// STX, status, a 16-bit little-endian length and its data (none for ESC 'F').
+class ReceivedReplies {
+public:
+    ReceivedReplies() {
+        using Record = void (*)(std::int32_t);
+        record_ = reinterpret_cast<Record>(dlsym(RTLD_DEFAULT, "TessportSimRecordReceived"));
+        EXPECT_NE(record_, nullptr);
+        if (record_ != nullptr) record_(1);
+    }
+    ~ReceivedReplies() {
+        if (record_ != nullptr) record_(0);
+    }
+    ReceivedReplies(const ReceivedReplies&) = delete;
+    ReceivedReplies& operator=(const ReceivedReplies&) = delete;
+
+    std::size_t Count() const {
+        using Received = std::uint32_t (*)(std::uint8_t*, std::uint32_t);
+        const auto received = reinterpret_cast<Received>(dlsym(RTLD_DEFAULT, "TessportSimReceived"));
+        EXPECT_NE(received, nullptr);
+        if (received == nullptr) return 0;
+        std::vector<std::uint8_t> bytes(received(nullptr, 0));
+        received(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        constexpr std::uint8_t kStx = 0x02;
+        constexpr std::size_t kHeaderSize = 4;
+        std::size_t replies = 0;
+        for (std::size_t at = 0; at < bytes.size();) {
+            if (bytes[at] != kStx) {
+                ++at;  // ACK or NAK
+                continue;
+            }
+            EXPECT_LE(at + kHeaderSize, bytes.size()) << "a reply header cut short";
+            if (at + kHeaderSize > bytes.size()) break;
+            const std::size_t length = bytes[at + 2] | bytes[at + 3] << 8;
+            at += kHeaderSize + length;
+            if (length != 0) ++replies;
+        }
+        return replies;
+    }
+
+private:
+    void (*record_)(std::int32_t) = nullptr;
+};
 
 class SaneEntryPoints : public testing::Test {
 protected:
@@ -470,6 +516,29 @@ TEST_F(SaneEntryPoints, AJamAndALostLinkEndThePageWithTheirStatus) {
         EXPECT_EQ(end, c.expected) << c.device << ": " << sane_strstatus(end);
         sane_close(handle);
     }
+}
+
+// A feeder start the scanner refuses (a jammed sheet): the driver asks the feeder's extended
+// status (ESC 'f') before it starts, and the failure's verdict asks once more for the reason;
+// nothing else goes to the scanner until the sheet is ejected.
+TEST_F(SaneEntryPoints, ARefusedFeederStartAsksTheScannerOnceForItsReason) {
+    SANE_Handle handle = OpenDevice("sim:esc-b8,adf,sheets=2,adf-status=0x04");
+    ASSERT_NE(handle, nullptr);
+    ASSERT_EQ(sane_control_option(handle, kSource, SANE_ACTION_SET_VALUE, const_cast<char*>("ADF"), nullptr),
+              SANE_STATUS_GOOD);
+    SmallWindow(handle, "Gray");
+    ASSERT_EQ(sane_start(handle), SANE_STATUS_GOOD);
+    ReceivedReplies replies;
+    std::vector<SANE_Byte> buffer(100);
+    SANE_Int length = -1;
+    EXPECT_EQ(sane_read(handle, buffer.data(), 100, &length), SANE_STATUS_JAMMED);
+    // In this span ESC 'f' is the one request answered with data: ACKs answer the settings, a bare
+    // header the status request before them.
+    EXPECT_EQ(replies.Count(), 2u) << "the driver's own ESC 'f' and the verdict's";
+    // The status stays; asking for it again does not talk to the scanner.
+    EXPECT_EQ(sane_read(handle, buffer.data(), 100, &length), SANE_STATUS_JAMMED);
+    EXPECT_EQ(replies.Count(), 2u);
+    sane_close(handle);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // cancelled part-way leaves the scanner ready, and the next page arrives whole.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "collecting_writer.h"
@@ -116,6 +119,38 @@ INSTANTIATE_TEST_SUITE_P(Table, NarrowWindow,
                          [](const auto& info) {
                              return std::string(info.param.engine[0] == 'e' ? "Esc" : "Fs") + test::ScanModeName(info.param.mode);
                          });
+
+// The profile reaches the simulator for the driver's load only: the process's own
+// TESSPORT_SIM is as it was afterwards, set or not.
+TEST(SimulatorProfile, LeavesTheEnvironmentAsItWas) {
+    const char* outer = std::getenv("TESSPORT_SIM");
+    const std::optional<std::string> original = outer != nullptr ? std::optional<std::string>(outer) : std::nullopt;
+    for (const char* before : {"fs-b8", static_cast<const char*>(nullptr)}) {
+        if (before != nullptr) {
+            setenv("TESSPORT_SIM", before, 1);
+        } else {
+            unsetenv("TESSPORT_SIM");
+        }
+        std::string error;
+        std::unique_ptr<ScannerStack> stack = ScannerStack::Load("esc-b3", "", error);
+        ASSERT_TRUE(stack) << error;
+        ScannerSession session(stack->Api());
+        ASSERT_TRUE(session.Open(error)) << error;
+        EXPECT_EQ(std::string(session.Record().modelName, 14), "SIM SCANNER B3") << "the profile asked for";
+        const char* after = std::getenv("TESSPORT_SIM");
+        if (before != nullptr) {
+            ASSERT_NE(after, nullptr);
+            EXPECT_STREQ(after, before);
+        } else {
+            EXPECT_EQ(after, nullptr);
+        }
+    }
+    if (original) {
+        setenv("TESSPORT_SIM", original->c_str(), 1);
+    } else {
+        unsetenv("TESSPORT_SIM");
+    }
+}
 
 // A level-1 scanner has no command that reports an option unit, so the record keeps what the
 // caller put there: it must say "none" before the open.

@@ -143,6 +143,24 @@ TEST_P(FeederBatch, EmptyFeederIsReported) {
     EXPECT_FALSE(std::filesystem::exists(directory.File("s1.pnm")));
 }
 
+// A feeder that will not feed because a sheet is stuck is no empty feeder, alone or in a batch.
+TEST_P(FeederBatch, AJammedFeederIsReportedAsAJam) {
+    for (const char* batch : {"", " --batch="}) {
+        TemporaryDirectory directory;
+        const std::string output = *batch != '\0' ? batch + Quoted(directory.File("s%d.pnm"))
+                                                   : " -o " + Quoted(directory.File("s1.pnm"));
+        TarnscanRun run = RunTarnscan(directory, std::string("-d ") + GetParam() +
+                                                     ",adf,sheets=0,adf-status=0x44 --source ADF --resolution 50" + output);
+        EXPECT_EQ(run.exitCode, 1) << batch << run.err;
+        EXPECT_NE(run.err.find("the document feeder reports a fault: a jammed or misfed sheet, or an open cover; "
+                               "option unit status error 14"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.err.find("empty"), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(directory.File("s1.pnm")));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothEngines, FeederBatch, ::testing::ValuesIn(kEngines),
                          [](const auto& info) { return std::string(info.param[0] == 'e' ? "Esc" : "Fs"); });
 

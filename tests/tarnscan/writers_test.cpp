@@ -1,5 +1,6 @@
 // Each writer, for each pixel kind, writes a file that the image tools read back with the same
-// pixels: the driver's byte orders (1 = white, 16-bit little-endian) are converted correctly.
+// pixels: rows as the driver delivers them (1 = white, 16-bit little-endian), turned into the
+// order the writer asks for as the page reader does, are stored correctly.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,6 +15,12 @@ namespace {
 
 using test::Quoted;
 using test::RunCommand;
+
+// Hands `row`, as the driver delivers it, to `writer` in the order the writer asks for.
+bool WriteDriverRow(ImageWriter& writer, PixelKind kind, std::vector<std::uint8_t> row) {
+    tarnwick::source::RowConverter(kind, writer.WantedRowFormat()).Convert(row.data(), row.size());
+    return writer.WriteRow(row.data());
+}
 
 struct KindCase {
     const char* name;
@@ -96,7 +103,7 @@ TEST_P(WriterRoundTrip, ToolsReadBackTheSamePixels) {
     ASSERT_TRUE(writer);
     const ImageFormat format{kindCase.width, static_cast<std::uint32_t>(kindCase.rows.size()), kindCase.kind, 300};
     ASSERT_TRUE(writer->Begin(format)) << writer->Error();
-    for (const auto& row : kindCase.rows) ASSERT_TRUE(writer->WriteRow(row.data())) << writer->Error();
+    for (const auto& row : kindCase.rows) ASSERT_TRUE(WriteDriverRow(*writer, kindCase.kind, row)) << writer->Error();
     ASSERT_TRUE(writer->Finish()) << writer->Error();
     writer.reset();
     ASSERT_EQ(std::fclose(file), 0);
@@ -156,7 +163,7 @@ TEST_P(JpegWriterKinds, ReadsBackAsEightBitSamples) {
     std::unique_ptr<ImageWriter> writer = CreateImageWriter(ImageFileFormat::Jpeg, file);
     ASSERT_TRUE(writer);
     ASSERT_TRUE(writer->Begin({kSide, kSide, jpegCase.kind, 300})) << writer->Error();
-    for (std::uint32_t y = 0; y < kSide; ++y) ASSERT_TRUE(writer->WriteRow(row.data())) << writer->Error();
+    for (std::uint32_t y = 0; y < kSide; ++y) ASSERT_TRUE(WriteDriverRow(*writer, jpegCase.kind, row)) << writer->Error();
     ASSERT_TRUE(writer->Finish()) << writer->Error();
     writer.reset();
     ASSERT_EQ(std::fclose(file), 0);

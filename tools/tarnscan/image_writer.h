@@ -1,5 +1,5 @@
-// Image file writers: each is the page sink of a page, takes it row by row as the driver
-// delivers it (see PixelKind) and streams it to the file, so memory does not grow with the page.
+// Image file writers: each is the page sink of a page, takes it row by row in the RowFormat it
+// asks for and streams it to the file, so memory does not grow with the page.
 // Finish() completes the file's structure after the last row; the caller closes the file.
 #pragma once
 
@@ -14,11 +14,14 @@
 
 namespace tarnscan {
 
+using tarnwick::source::BilevelOnes;
 using tarnwick::source::BitsPerSample;
 using tarnwick::source::ChannelCount;
 using tarnwick::source::ImageFormat;
 using tarnwick::source::PixelKind;
 using tarnwick::source::RowBytes;
+using tarnwick::source::RowFormat;
+using tarnwick::source::SampleOrder;
 using ImageWriter = tarnwick::source::PageSink;
 
 // "writing the PNG file failed: No space left on device": the system's reason when the stream

@@ -91,12 +91,11 @@ int Run(CommandLine options) {
     if (!stack) return Fail(kExitDriverMissing, "cannot load the driver: " + error);
     ScannerSession session(stack->Api());
     if (!session.Open(error)) {
-        if (stack->PortAccessDenied()) {
-            return Fail(kExitAccessDenied,
-                        "the scanner is there but this user may not open it (permission denied): "
-                        "port/usb/README.md tells how to give the logged-in user access");
+        const tarnwick::source::Failure failure = tarnwick::source::JudgeRefusedOpen(stack->PortAccessDenied(), error);
+        if (failure.kind == tarnwick::source::FailureKind::AccessDenied) {
+            return Fail(kExitAccessDenied, failure.message + ": port/usb/README.md tells how to give the logged-in user access");
         }
-        return Fail(kExitScannerNotReady, error);
+        return Fail(kExitScannerNotReady, failure.message);
     }
     const tarnwick::source::SettingsCatalogue catalogue = tarnwick::source::CatalogueOf(session);
     // Unless given, the resolution every front end starts from on this scanner.

@@ -12,7 +12,6 @@
 
 #include "image_writer.h"
 #include "jpeg_encoder.h"
-#include "sample_order.h"
 
 namespace tarnscan {
 
@@ -30,6 +29,12 @@ public:
           }) {}
     ~PdfWriter() override {
         if (deflating_) deflateEnd(&zlib_);
+    }
+
+    // PDF's 16-bit samples are big-endian, its 1-bit grey has 1 = white; a JPEG page takes the
+    // rows as the JPEG encoder does.
+    RowFormat WantedRowFormat() const override {
+        return pages_ == PdfPages::Jpeg ? RowFormat{} : RowFormat{SampleOrder::BigEndian, BilevelOnes::White};
     }
 
     bool Begin(const ImageFormat& format) override {
@@ -54,7 +59,6 @@ public:
         streamStart_ = written_;
         if (jpeg) return Check(jpeg_.Begin(format));
         rowBytes_ = RowBytes(format);
-        converted_.resize(BitsPerSample(format.kind) == 16 ? rowBytes_ : 0);
         zlib_ = {};
         if (deflateInit(&zlib_, Z_DEFAULT_COMPRESSION) != Z_OK) return Fail("PDF: zlib could not start");
         deflating_ = true;
@@ -63,13 +67,7 @@ public:
 
     bool WriteRow(const std::uint8_t* row) override {
         if (pages_ == PdfPages::Jpeg) return Check(jpeg_.WriteRow(row));
-        const std::uint8_t* samples = row;
-        if (!converted_.empty()) {
-            // PDF's 16-bit samples are big-endian.
-            LittleToBigEndian16(row, converted_.data(), rowBytes_ / 2);
-            samples = converted_.data();
-        }
-        return Deflate(samples, rowBytes_, Z_NO_FLUSH);
+        return Deflate(row, rowBytes_, Z_NO_FLUSH);
     }
 
     bool Finish() override {
@@ -210,7 +208,6 @@ private:
     bool deflating_ = false;
     ImageFormat format_;
     std::size_t rowBytes_ = 0;
-    std::vector<std::uint8_t> converted_;
     std::uint64_t written_ = 0;
     std::vector<std::uint64_t> offsets_;  // by object number; 0: not written
     std::vector<int> pageObjects_;

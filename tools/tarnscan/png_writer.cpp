@@ -23,6 +23,9 @@ void OnPngWarning(png_structp, png_const_charp) {}
 class PngWriter final : public ImageWriter {
 public:
     explicit PngWriter(std::FILE* file) : file_(file) {}
+
+    // PNG stores 16-bit samples big-endian; its 1-bit grey has 1 = white, as the scanner sends them.
+    RowFormat WantedRowFormat() const override { return {SampleOrder::BigEndian, BilevelOnes::White}; }
     ~PngWriter() override {
         if (png_ != nullptr) png_destroy_write_struct(&png_, &info_);
     }
@@ -40,9 +43,6 @@ public:
         const auto pixelsPerMetre = static_cast<png_uint_32>(std::lround(format.dpi / 0.0254));
         png_set_pHYs(png_, info_, pixelsPerMetre, pixelsPerMetre, PNG_RESOLUTION_METER);
         png_write_info(png_, info_);
-        // The driver's 16-bit samples are little-endian; PNG stores them big-endian. Its bi-level
-        // rows already match PNG's grey (1 = white).
-        if (BitsPerSample(format.kind) == 16) png_set_swap(png_);
         return true;
     }
 

@@ -16,6 +16,9 @@ namespace tarnscan {
 
 namespace {
 
+using tarnwick::source::Failure;
+using tarnwick::source::FailureKind;
+
 class ScanJob {
 public:
     ScanJob(const CommandLine& options, ScannerSession& session, bool showProgress, std::FILE* messages)
@@ -75,9 +78,16 @@ private:
         return outcome;
     }
 
+    // A feed that brought no sheet: an empty feeder has its own exit code, a jam or a lost link
+    // is a failed scan.
+    int ReportRefusedFeed(const Failure& failure) {
+        return Report(failure.kind == FailureKind::NoDocuments ? kExitFeederEmpty : kExitScanFailed, failure.message);
+    }
+
     int RunSinglePage() {
         const bool fromFeeder = options_.settings.source == ScanSource::Adf;
-        if (fromFeeder && !session_.Feed()) return Report(kExitFeederEmpty, "the document feeder is empty");
+        Failure failure;
+        if (fromFeeder && !session_.Feed(failure)) return ReportRefusedFeed(failure);
         std::string error;
         PageOutcome outcome = ScanInto(options_.outputFile, "Scanning", error);
         if (fromFeeder) session_.Eject();
@@ -97,15 +107,17 @@ private:
         return WaitForLine() == LineWait::Line;
     }
 
-    // The next sheet from the feeder. With --batch-prompt the user loads each stack when asked,
-    // and an empty feeder asks for the next stack until the user ends the batch.
-    bool FeedSheet(bool firstSheet) {
-        if (!options_.batchPrompt) return session_.Feed();
-        if (!firstSheet && session_.Feed()) return true;
+    // The next sheet from the feeder; `failure` says why none came. With --batch-prompt the user
+    // loads each stack when asked, and a feeder that brings no sheet asks for the next stack
+    // until the user ends the batch, which leaves the feeder taken as empty.
+    bool FeedSheet(bool firstSheet, Failure& failure) {
+        if (!options_.batchPrompt) return session_.Feed(failure);
+        if (!firstSheet && session_.Feed(failure)) return true;
         while (WaitForStack()) {
-            if (session_.Feed()) return true;
-            std::fprintf(messages_, "tarnscan: the document feeder is empty\n");
+            if (session_.Feed(failure)) return true;
+            std::fprintf(messages_, "tarnscan: %s\n", failure.message.c_str());
         }
+        failure = tarnwick::source::JudgeRefusedFeed(std::nullopt);
         return false;
     }
 
@@ -136,10 +148,14 @@ private:
                 exitCode = Report(kExitCancelled, "cancelled");
                 break;
             }
-            if (fromFeeder && !FeedSheet(page == 1)) {
+            Failure failure;
+            if (fromFeeder && !FeedSheet(page == 1, failure)) {
+                // The stack running out ends a batch that has pages.
                 if (InterruptRequested()) {
                     exitCode = Report(kExitCancelled, "cancelled");
-                } else if (written == 0) exitCode = Report(kExitFeederEmpty, "the document feeder is empty");
+                } else if (written == 0 || failure.kind != FailureKind::NoDocuments) {
+                    exitCode = ReportRefusedFeed(failure);
+                }
                 break;
             }
             const std::string name = oneDocument ? document->Name() : BatchFileName(pattern, number);

@@ -3,10 +3,8 @@
 #include <tiffio.h>
 
 #include <cerrno>
-#include <vector>
 
 #include "image_writer.h"
-#include "sample_order.h"
 
 namespace tarnscan {
 
@@ -62,6 +60,9 @@ void OnTiffError(const char*, const char* format, va_list arguments) {
 class TiffWriter final : public ImageWriter {
 public:
     explicit TiffWriter(std::FILE* file) : file_(file) {}
+
+    // libtiff takes samples in the host's order; MinIsBlack with 1 = white, as the scanner sends them.
+    RowFormat WantedRowFormat() const override { return {SampleOrder::Host, BilevelOnes::White}; }
     ~TiffWriter() override {
         if (tiff_ != nullptr) TIFFClose(tiff_);
     }
@@ -88,18 +89,11 @@ public:
         TIFFSetField(tiff_, TIFFTAG_YRESOLUTION, static_cast<float>(format.dpi));
         TIFFSetField(tiff_, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
         TIFFSetField(tiff_, TIFFTAG_SOFTWARE, "tarnscan");
-        if (!kHostIsLittleEndian && BitsPerSample(format.kind) == 16) converted_.resize(rowBytes_);
         return true;
     }
 
     bool WriteRow(const std::uint8_t* row) override {
-        // libtiff takes samples in the host's order; the driver's are little-endian.
-        const std::uint8_t* out = row;
-        if (!converted_.empty()) {
-            LittleToBigEndian16(row, converted_.data(), rowBytes_ / 2);
-            out = converted_.data();
-        }
-        if (TIFFWriteScanline(tiff_, const_cast<std::uint8_t*>(out), nextRow_++, 0) != 1) return Fail();
+        if (TIFFWriteScanline(tiff_, const_cast<std::uint8_t*>(row), nextRow_++, 0) != 1) return Fail();
         return true;
     }
 
@@ -129,7 +123,6 @@ private:
     ImageFormat format_;
     std::size_t rowBytes_ = 0;
     std::uint32_t nextRow_ = 0;
-    std::vector<std::uint8_t> converted_;
 };
 
 }  // namespace
