@@ -71,12 +71,14 @@ std::unique_ptr<ScannerStack> ScannerStack::Load(const std::string& device, cons
     const bool portGiven = IsPortLibraryPath(device);
     const bool usb = NamesUsbDevice(device);
     std::string portPath = portGiven ? device : std::string(TARNWICK_SOURCE_DEFAULT_PORT);
+    std::string defaultDriver = TARNWICK_SOURCE_DEFAULT_DRIVER;
     if (usb) {
         portPath = UsbPortLibraryPath();
         if (portPath.empty()) {
             error = "this build has no USB port library";
             return nullptr;
         }
+        if (!UsbDriverPath().empty()) defaultDriver = UsbDriverPath();
         // The port reads which scanner to drive when the driver's load initialises it.
         if (!UsbSelector(device).empty()) os::SetEnvironment("TESSPORT_USB", std::string(UsbSelector(device)));
     } else if (!device.empty() && !portGiven) {
@@ -88,8 +90,7 @@ std::unique_ptr<ScannerStack> ScannerStack::Load(const std::string& device, cons
         if (port == nullptr) return nullptr;
         stack->port_ = LoadedLibrary(port);
     }
-    void* driver = os::OpenLibrary(driverPath.empty() ? std::string(TARNWICK_SOURCE_DEFAULT_DRIVER) : driverPath, false,
-                                   error);
+    void* driver = os::OpenLibrary(driverPath.empty() ? defaultDriver : driverPath, false, error);
     if (driver == nullptr) return nullptr;
     stack->driver_ = LoadedLibrary(driver);
     if (!BindExports(driver, stack->api_, error)) return nullptr;

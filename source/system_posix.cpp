@@ -21,4 +21,6 @@ void CloseLibrary(void* library) { dlclose(library); }
 
 void SetEnvironment(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
 
+std::string BuiltLibraryPath(const std::string& path) { return path; }
+
 }  // namespace tarnwick::source::os

@@ -23,7 +23,9 @@ std::string_view UsbSelector(std::string_view device) {
     return device.size() > kUsbPrefix.size() ? device.substr(kUsbPrefix.size() + 1) : std::string_view();
 }
 
-std::string UsbPortLibraryPath() { return TARNWICK_SOURCE_USB_PORT; }
+std::string UsbPortLibraryPath() { return os::BuiltLibraryPath(TARNWICK_SOURCE_USB_PORT); }
+
+std::string UsbDriverPath() { return os::BuiltLibraryPath(TARNWICK_SOURCE_USB_DRIVER); }
 
 bool PresentUsbScanners(std::vector<std::string>& devices, std::string& error) {
     const std::string path = UsbPortLibraryPath();
