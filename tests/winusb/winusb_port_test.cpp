@@ -205,6 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct NoScannerCase {
     const char* name;
     std::vector<Interface> interfaces;
+    std::uint8_t port;  // each case a place of its own: a message is told once a process
 };
 
 void PrintTo(const NoScannerCase& c, std::ostream* os) { *os << c.name; }
@@ -214,6 +215,7 @@ class NoScannerTest : public PortTest, public ::testing::WithParamInterface<NoSc
 TEST_P(NoScannerTest, IsNotReadyAndSaysWhy) {
     winusb_test::Plug plug;
     plug.interfaces = GetParam().interfaces;
+    plug.port = GetParam().port;
     const int device = Plug(plug);
     port_->Init();
     const std::string messages = CaptureStandardError([&] { EXPECT_FALSE(port_->IsReady()); });
@@ -225,11 +227,11 @@ TEST_P(NoScannerTest, IsNotReadyAndSaysWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Interfaces, NoScannerTest,
     ::testing::Values(
-        NoScannerCase{"NoBulkPair", {{{0xFF, {{0x85, UsbdPipeTypeInterrupt, false}, kOtherOut}}}}},
+        NoScannerCase{"NoBulkPair", {{{0xFF, {{0x85, UsbdPipeTypeInterrupt, false}, kOtherOut}}}}, 2},
         // A printer's bulk pair is never taken for the scanner's unless tessport.conf names it.
-        NoScannerCase{"PrinterOnly", {{{kClassPrinter, {kOtherIn, kOtherOut}}}}},
+        NoScannerCase{"PrinterOnly", {{{kClassPrinter, {kOtherIn, kOtherOut}}}}, 11},
         NoScannerCase{"PrinterAndMassStorageOnly",
-                      {{{kClassPrinter, {kOtherIn, kOtherOut}}}, {{kClassMassStorage, {kOtherIn, kOtherOut}}}}}),
+                      {{{kClassPrinter, {kOtherIn, kOtherOut}}}, {{kClassMassStorage, {kOtherIn, kOtherOut}}}}, 12}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PortTest, AReplyLeftUnreadByAnEarlierProgramIsDroppedAtOpen) {
