@@ -5,15 +5,6 @@
 
 namespace tessport_sim {
 
-namespace {
-
-constexpr std::int32_t kSuccess = 0;
-constexpr std::int32_t kFailure = 1;
-
-std::int32_t Result(bool ok) { return ok ? kSuccess : kFailure; }
-
-}  // namespace
-
 std::unique_ptr<Device> MakeDevice(std::string_view profileText, std::string& error) {
     DeviceProfile profile;
     if (!ParseProfile(profileText, profile, error)) return nullptr;
@@ -35,33 +26,33 @@ Device* PortSession::Current() {
     return device_.get();
 }
 
-std::int32_t PortSession::IsReady() {
+bool PortSession::IsReady() {
     Device* device = Current();
-    return Result(device != nullptr && device->IsReady());
+    return device != nullptr && device->IsReady();
 }
 
-std::int32_t PortSession::Open() {
+bool PortSession::Open() {
     Device* device = Current();
-    return Result(device != nullptr && device->Open());
+    return device != nullptr && device->Open();
 }
 
 void PortSession::Close() {
     if (Device* device = Current()) device->Close();
 }
 
-std::int32_t PortSession::Read(void* buffer, std::uint32_t count) {
+bool PortSession::Read(void* buffer, std::uint32_t count) {
     Device* device = Current();
     const bool read = device != nullptr && device->Read(buffer, count);
     if (read && recording_) {
         const auto* bytes = static_cast<const std::uint8_t*>(buffer);
         received_.insert(received_.end(), bytes, bytes + count);
     }
-    return Result(read);
+    return read;
 }
 
-std::int32_t PortSession::Write(const void* buffer, std::uint32_t count) {
+bool PortSession::Write(const void* buffer, std::uint32_t count) {
     Device* device = Current();
-    return Result(device != nullptr && device->Write(buffer, count));
+    return device != nullptr && device->Write(buffer, count);
 }
 
 std::uint32_t PortSession::CallCount(int call) {

@@ -10,25 +10,28 @@
 #include <vector>
 
 #include "device.h"
+#include "port.h"
 
 namespace tessport_sim {
 
 // A device for a profile text; null with `error` set when the text or its image is bad.
 std::unique_ptr<Device> MakeDevice(std::string_view profileText, std::string& error);
 
-class PortSession {
+class PortSession final : public tessport::Port {
 public:
     // Replaces the device by one made from TESSPORT_SIM; a bad profile is reported on stderr and
     // leaves the port not ready.
-    void Init();
-    void Exit() { device_.reset(); initialised_ = false; }
+    void Init() override;
+    void Exit() override {
+        device_.reset();
+        initialised_ = false;
+    }
 
-    // Results as the DD functions return them: 0 = success.
-    std::int32_t IsReady();
-    std::int32_t Open();
-    void Close();
-    std::int32_t Read(void* buffer, std::uint32_t count);
-    std::int32_t Write(const void* buffer, std::uint32_t count);
+    bool IsReady() override;
+    bool Open() override;
+    void Close() override;
+    bool Read(void* buffer, std::uint32_t count) override;
+    bool Write(const void* buffer, std::uint32_t count) override;
 
     // The controls of sim_control.h.
     std::uint32_t CallCount(int call);

@@ -101,6 +101,7 @@ std::unique_ptr<ScannerStack> ScannerStack::Load(const DeviceAddress& address, c
                                                  std::string& error, const std::string& simulatorPath) {
     std::unique_ptr<ScannerStack> stack(new ScannerStack());
     std::string portPath = simulatorPath.empty() ? std::string(TARNWICK_SOURCE_DEFAULT_PORT) : simulatorPath;
+    std::string defaultDriver = TARNWICK_SOURCE_DEFAULT_DRIVER;
     std::optional<ScopedEnvironment> profile;
     switch (address.kind) {
         case DeviceAddress::Kind::Default: break;
@@ -115,6 +116,7 @@ std::unique_ptr<ScannerStack> ScannerStack::Load(const DeviceAddress& address, c
                 error = "this build has no USB port library";
                 return nullptr;
             }
+            if (!UsbDriverPath().empty()) defaultDriver = UsbDriverPath();
             // The port reads which scanner to drive when the driver's load initialises it.
             if (!address.target.empty()) os::SetEnvironment("TESSPORT_USB", address.target);
             break;
@@ -124,8 +126,7 @@ std::unique_ptr<ScannerStack> ScannerStack::Load(const DeviceAddress& address, c
         if (port == nullptr) return nullptr;
         stack->port_ = LoadedLibrary(port);
     }
-    void* driver = os::OpenLibrary(driverPath.empty() ? std::string(TARNWICK_SOURCE_DEFAULT_DRIVER) : driverPath, false,
-                                   error);
+    void* driver = os::OpenLibrary(driverPath.empty() ? defaultDriver : driverPath, false, error);
     if (driver == nullptr) return nullptr;
     stack->driver_ = LoadedLibrary(driver);
     if (!BindExports(driver, stack->api_, error)) return nullptr;
@@ -135,7 +136,7 @@ std::unique_ptr<ScannerStack> ScannerStack::Load(const DeviceAddress& address, c
 bool ScannerStack::PortAccessDenied() const {
     if (port_.Handle() == nullptr) return false;
     // Not one of the functions the driver binds: only the USB port library offers it.
-    const auto accessDenied = reinterpret_cast<decltype(&DDAccessDenied)>(os::LibrarySymbol(port_.Handle(), "DDAccessDenied"));
+    const auto accessDenied = reinterpret_cast<DDAccessDeniedFunction>(os::LibrarySymbol(port_.Handle(), "DDAccessDenied"));
     return accessDenied != nullptr && accessDenied() != 0;
 }
 

@@ -15,4 +15,9 @@ void CloseLibrary(void* library);
 void SetEnvironment(const char* name, const std::string& value);
 void UnsetEnvironment(const char* name);
 
+// A library of this build by the path CMake named it with: a whole path as it is (the build
+// tree's, on Linux); a path in CMake's form relative to the program (Windows, where the libraries
+// go beside the program) made whole in the program's folder.
+std::string BuiltLibraryPath(const std::string& path);
+
 }  // namespace tarnwick::source::os

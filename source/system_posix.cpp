@@ -23,4 +23,6 @@ void SetEnvironment(const char* name, const std::string& value) { setenv(name, v
 
 void UnsetEnvironment(const char* name) { unsetenv(name); }
 
+std::string BuiltLibraryPath(const std::string& path) { return path; }
+
 }  // namespace tarnwick::source::os

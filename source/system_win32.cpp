@@ -25,4 +25,16 @@ void SetEnvironment(const char* name, const std::string& value) { _putenv_s(name
 // An empty value removes the variable.
 void UnsetEnvironment(const char* name) { _putenv_s(name, ""); }
 
+std::string BuiltLibraryPath(const std::string& path) {
+    const bool whole = path.empty() || path.find(':') != std::string::npos || path[0] == '\\' || path[0] == '/';
+    if (whole) return path;
+    char program[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, program, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return path;
+    std::string folder(program, length);
+    folder.erase(folder.find_last_of('\\') + 1);
+    for (const char c : path) folder += c == '/' ? '\\' : c;
+    return folder;
+}
+
 }  // namespace tarnwick::source::os

@@ -23,7 +23,9 @@ std::string_view UsbSelector(std::string_view device) {
     return device.size() > kUsbPrefix.size() ? device.substr(kUsbPrefix.size() + 1) : std::string_view();
 }
 
-std::string UsbPortLibraryPath() { return TARNWICK_SOURCE_USB_PORT; }
+std::string UsbPortLibraryPath() { return os::BuiltLibraryPath(TARNWICK_SOURCE_USB_PORT); }
+
+std::string UsbDriverPath() { return os::BuiltLibraryPath(TARNWICK_SOURCE_USB_DRIVER); }
 
 bool PresentUsbScanners(std::vector<std::string>& devices, std::string& error) {
     const std::string path = UsbPortLibraryPath();
@@ -33,8 +35,8 @@ bool PresentUsbScanners(std::vector<std::string>& devices, std::string& error) {
     }
     void* port = os::OpenLibrary(path, false, error);
     if (port == nullptr) return false;
-    const auto list = reinterpret_cast<decltype(&DDListDevices)>(os::LibrarySymbol(port, "DDListDevices"));
-    const auto exit = reinterpret_cast<decltype(&DDExit)>(os::LibrarySymbol(port, "DDExit"));
+    const auto list = reinterpret_cast<DDListDevicesFunction>(os::LibrarySymbol(port, "DDListDevices"));
+    const auto exit = reinterpret_cast<DDExitFunction>(os::LibrarySymbol(port, "DDExit"));
     char listing[4096];
     const std::int32_t count = list != nullptr ? list(listing, sizeof listing) : -1;
     if (exit != nullptr) exit();

@@ -15,6 +15,9 @@ std::string_view UsbSelector(std::string_view device);
 
 // The path of the USB port library built with this program; empty where there is none.
 std::string UsbPortLibraryPath();
+// The driver that loads that port library: where the driver takes its port library from its own
+// folder (Windows), the copy beside it; empty where any driver will do.
+std::string UsbDriverPath();
 
 // The configured USB scanners that are present, each as "usb:SELECTOR". False with a message
 // when the USB port library cannot be asked.

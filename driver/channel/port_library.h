@@ -29,15 +29,15 @@ public:
 
 private:
     struct Functions {
-        std::int32_t(TESSPORT_CALL* getOpsys)();
-        std::int32_t(TESSPORT_CALL* init)(std::uint32_t, const char*, const char*, std::uint32_t, const char*);
-        std::int32_t(TESSPORT_CALL* isReady)();
-        std::int32_t(TESSPORT_CALL* open)();
-        std::int32_t(TESSPORT_CALL* close)(std::uint32_t);
-        std::int32_t(TESSPORT_CALL* read)(void*, std::uint32_t);
-        std::int32_t(TESSPORT_CALL* write)(const void*, std::uint32_t);
-        std::int32_t(TESSPORT_CALL* exit)();
-        std::int32_t(TESSPORT_CALL* save)();
+        DDGetOpsysFunction getOpsys;
+        DDInitFunction init;
+        DDIsReadyFunction isReady;
+        DDOpenFunction open;
+        DDCloseFunction close;
+        DDReadFunction read;
+        DDWriteFunction write;
+        DDExitFunction exit;
+        DDSaveFunction save;
     };
 
     PortLibrary(void* module, const Functions& functions) : module_(module), fn_(functions) {}

@@ -45,6 +45,20 @@ TESSPORT_API int32_t TESSPORT_CALL DDListDevices(char *buffer, uint32_t size);
  * but was refused for lack of permission, else 0. */
 TESSPORT_API int32_t TESSPORT_CALL DDAccessDenied(void);
 
+/* The functions' types, for a program that looks them up by name. */
+typedef int32_t(TESSPORT_CALL *DDGetOpsysFunction)(void);
+typedef int32_t(TESSPORT_CALL *DDInitFunction)(uint32_t rootKey, const char *path, const char *name,
+                                               uint32_t storageKind, const char *productKey);
+typedef int32_t(TESSPORT_CALL *DDIsReadyFunction)(void);
+typedef int32_t(TESSPORT_CALL *DDOpenFunction)(void);
+typedef int32_t(TESSPORT_CALL *DDCloseFunction)(uint32_t zero);
+typedef int32_t(TESSPORT_CALL *DDReadFunction)(void *buffer, uint32_t count);
+typedef int32_t(TESSPORT_CALL *DDWriteFunction)(const void *buffer, uint32_t count);
+typedef int32_t(TESSPORT_CALL *DDExitFunction)(void);
+typedef int32_t(TESSPORT_CALL *DDSaveFunction)(void);
+typedef int32_t(TESSPORT_CALL *DDListDevicesFunction)(char *buffer, uint32_t size);
+typedef int32_t(TESSPORT_CALL *DDAccessDeniedFunction)(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -13,11 +13,12 @@
 #include "bulk_pipe.h"
 #include "interface_choice.h"
 #include "libusb_pipes.h"
+#include "scanner_port.h"
 #include "usb_config.h"
 
 namespace tessport_usb {
 
-class UsbPort {
+class UsbPort final : public ScannerPort {
 public:
     UsbPort() = default;
     ~UsbPort() { Exit(); }
@@ -25,20 +26,18 @@ public:
     UsbPort& operator=(const UsbPort&) = delete;
 
     // Reads the configuration anew and starts libusb if it is not running.
-    void Init();
-    void Exit();
-    bool Started() const { return context_ != nullptr; }
-    // true = success, as the DD functions' 0.
-    bool IsReady();
-    bool Open();
-    void Close();
-    bool Read(void* buffer, std::uint32_t count);
-    bool Write(const void* buffer, std::uint32_t count);
-    // The configured scanners that are present, each as a TESSPORT_USB value
-    // ("vvvv:pppp@BUS:ADDRESS"), in the order FindDevice prefers them.
-    std::vector<std::string> PresentSelectors();
-    // The last attempt to open the configured scanner was refused for lack of permission.
-    bool AccessDenied() const { return accessDenied_; }
+    void Init() override;
+    // Closes the port and stops libusb.
+    void Exit() override;
+    bool Started() const override { return context_ != nullptr; }
+    bool IsReady() override;
+    bool Open() override;
+    void Close() override;
+    bool Read(void* buffer, std::uint32_t count) override;
+    bool Write(const void* buffer, std::uint32_t count) override;
+    // "vvvv:pppp@BUS:ADDRESS", in the order FindDevice prefers them.
+    std::vector<std::string> PresentSelectors() override;
+    bool AccessDenied() const override { return accessDenied_; }
 
 private:
     // The configured devices that are present (new references): by configured model, then by

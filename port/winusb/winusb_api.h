@@ -6,6 +6,8 @@
 #include <setupapi.h>
 #include <winusb.h>
 
+#include <tessport/tessport.h>
+
 namespace tessport_winusb {
 
 struct WinUsbApi {
@@ -47,3 +49,9 @@ inline constexpr GUID kScannerInterfaceGuid = {
     0x5d3b6a1e, 0x8c2f, 0x4e61, {0x9a, 0x47, 0x2f, 0x0c, 0x1b, 0x7d, 0x9e, 0x35}};
 
 }  // namespace tessport_winusb
+
+// For tests, exported by tessport.dll: the port calls WinUSB and SetupAPI through `table` (a
+// tessport_winusb::WinUsbApi), or through the system's functions again when it is null. An open
+// port is closed first.
+extern "C" TESSPORT_API void TESSPORT_CALL TessportWinUsbUseApi(const void* table);
+typedef void(TESSPORT_CALL* TessportWinUsbUseApiFunction)(const void* table);

@@ -11,6 +11,7 @@
 
 #include "bulk_pipe.h"
 #include "interface_choice.h"
+#include "scanner_port.h"
 #include "usb_config.h"
 #include "winusb_api.h"
 #include "winusb_devices.h"
@@ -18,7 +19,7 @@
 
 namespace tessport_winusb {
 
-class WinUsbPort {
+class WinUsbPort final : public tessport_usb::ScannerPort {
 public:
     explicit WinUsbPort(const WinUsbApi& api) : api_(&api) {}
     ~WinUsbPort() { Close(); }
@@ -28,19 +29,20 @@ public:
     // Closes the port and calls the system through `api` from now on.
     void UseApi(const WinUsbApi& api);
     // Reads the configuration anew.
-    void Init();
-    bool Started() const { return started_; }
-    // true = success, as the DD functions' 0.
-    bool IsReady();
-    bool Open();
-    void Close();
-    bool Read(void* buffer, std::uint32_t count);
-    bool Write(const void* buffer, std::uint32_t count);
-    // The configured scanners that are present, each as a TESSPORT_USB value
-    // ("vvvv:pppp@HUB:PORT"), in the order FindDevice prefers them.
-    std::vector<std::string> PresentSelectors();
-    // The last attempt to open the configured scanner was refused (ERROR_ACCESS_DENIED).
-    bool AccessDenied() const { return accessDenied_; }
+    void Init() override;
+    // Closes the port: WinUSB keeps nothing running besides it.
+    void Exit() override { Close(); }
+    bool Started() const override { return started_; }
+    bool IsReady() override;
+    bool Open() override;
+    void Close() override;
+    bool Read(void* buffer, std::uint32_t count) override;
+    bool Write(const void* buffer, std::uint32_t count) override;
+    // "vvvv:pppp@HUB:PORT", in the order FindDevice prefers them. On Windows a scanner's place
+    // is its hub and port, as Device Manager's "Location" shows them.
+    std::vector<std::string> PresentSelectors() override;
+    // ERROR_ACCESS_DENIED, which WinUSB also gives while another program has the scanner open.
+    bool AccessDenied() const override { return accessDenied_; }
 
 private:
     // What Claim opened, for Release.

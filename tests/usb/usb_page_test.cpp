@@ -4,48 +4,17 @@
 #include <chrono>
 #include <ostream>
 
-#include "expected_lines.h"
-#include "page_compare.h"
-#include "sim_caller.h"
+#include "usb_pages.h"
 #include "usb_port_fixture.h"
 
 namespace tarnwick::usb_test {
 namespace {
 
 using reliability::PageResult;
-using reliability::PageSetup;
 using reliability::SimCaller;
-
-
-e2e::DeliveredPage Delivered(SimCaller& caller, const PageResult& result) {
-    e2e::DeliveredPage page;
-    page.opened = true;
-    page.complete = result.complete;
-    page.scanError = caller.Driver().GetScanError();
-    page.memoryIntact = caller.MemoryIntact();
-    page.lineBytes = result.lineBytes;
-    for (std::size_t at = 0; at + result.lineBytes <= result.lines.size() && result.lineBytes != 0; at += result.lineBytes) {
-        page.lines.emplace_back(result.lines.begin() + static_cast<std::ptrdiff_t>(at),
-                                result.lines.begin() + static_cast<std::ptrdiff_t>(at + result.lineBytes));
-    }
-    return page;
-}
-
-// The page of this format as the simulator renders it (reliability's standard page: top left,
-// 64 x 40 pixels at 100 dpi, layout 1).
-::testing::AssertionResult IsStandardPage(SimCaller& caller, const PageResult& result, const std::string& profile,
-                                          const e2e::Format& format) {
-    const e2e::Window window{reliability::kPageDpi, 0, 0, reliability::kPageWidth, reliability::kPageHeight};
-    const e2e::ChartSamples samples = e2e::RenderChart(profile, window, e2e::ScannerRendering(format));
-    return e2e::PageMatches(Delivered(caller, result), samples, format, 1, window.width);
-}
-
-PageSetup SetupFor(const e2e::Format& format) {
-    PageSetup setup;
-    setup.pixelType = format.pixelType;
-    setup.reduceDepth = format.reduceDepth ? 1 : 0;
-    return setup;
-}
+using usb_pages::EngineCase;
+using usb_pages::IsStandardPage;
+using usb_pages::SetupFor;
 
 class UsbPageFixture : public UsbPortFixture {
 protected:
@@ -156,15 +125,6 @@ protected:
     }
 };
 
-// A scanner and the code its engine reports when the image data stops coming: the ESC engine
-// "fetching a line failed", the FS engine "data transfer failed".
-struct EngineCase {
-    std::string profile;
-    std::int32_t lostDataError;
-};
-
-void PrintTo(const EngineCase& c, std::ostream* os) { *os << c.profile; }
-
 class UsbFaultByEngine : public UsbFaultTest, public ::testing::WithParamInterface<EngineCase> {};
 
 TEST_P(UsbFaultByEngine, UnpluggedMidPageFailsThenTheReplugScans) {
@@ -222,9 +182,8 @@ TEST_P(UsbFaultByEngine, SilentScannerTimesOut) {
     EXPECT_GE(waited, std::chrono::milliseconds(900));    // the configured second, not at once
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, UsbFaultByEngine,
-                         ::testing::Values(EngineCase{"esc-b8", 4}, EngineCase{"fs-b8", 9}),
-                         [](const auto& info) { return info.param.profile.substr(0, info.param.profile.find('-')); });
+INSTANTIATE_TEST_SUITE_P(Engines, UsbFaultByEngine, ::testing::ValuesIn(usb_pages::kEngineCases),
+                         [](const auto& info) { return usb_pages::EngineName(info.param); });
 
 }  // namespace
 }  // namespace tarnwick::usb_test

@@ -4,17 +4,17 @@
 // uses to list scanners and to explain a refusal.
 #include <ostream>
 
-#include "expected_lines.h"
-#include "page_compare.h"
-#include "sim_caller.h"
+#include "usb_pages.h"
 #include "winusb_fixture.h"
 
 namespace tarnwick::winusb_test {
 namespace {
 
 using reliability::PageResult;
-using reliability::PageSetup;
 using reliability::SimCaller;
+using usb_pages::EngineCase;
+using usb_pages::IsStandardPage;
+using usb_pages::SetupFor;
 
 // tessport.dll beside this executable, where tarnwick.dll finds it too: loaded first, the
 // driver's load of the same file gets this module.
@@ -48,12 +48,11 @@ protected:
     void SetUp() override {
         WinUsbFixture::SetUp();
         ASSERT_TRUE(dll_.Loaded()) << "tessport.dll is not beside the test";
-        useApi_ = dll_.Function<void(__stdcall*)(const void*)>("TessportWinUsbUseApi");
-        init_ = dll_.Function<std::int32_t(__stdcall*)(std::uint32_t, const char*, const char*, std::uint32_t,
-                                                       const char*)>("DDInit");
-        isReady_ = dll_.Function<std::int32_t(__stdcall*)()>("DDIsReady");
-        listDevices_ = dll_.Function<std::int32_t(__stdcall*)(char*, std::uint32_t)>("DDListDevices");
-        accessDenied_ = dll_.Function<std::int32_t(__stdcall*)()>("DDAccessDenied");
+        useApi_ = dll_.Function<TessportWinUsbUseApiFunction>("TessportWinUsbUseApi");
+        init_ = dll_.Function<DDInitFunction>("DDInit");
+        isReady_ = dll_.Function<DDIsReadyFunction>("DDIsReady");
+        listDevices_ = dll_.Function<DDListDevicesFunction>("DDListDevices");
+        accessDenied_ = dll_.Function<DDAccessDeniedFunction>("DDAccessDenied");
         ASSERT_TRUE(useApi_ && init_ && isReady_ && listDevices_ && accessDenied_);
         useApi_(&bus_.Api());
     }
@@ -63,36 +62,14 @@ protected:
     }
 
     static PortDll dll_;
-    void(__stdcall* useApi_)(const void*) = nullptr;
-    std::int32_t(__stdcall* init_)(std::uint32_t, const char*, const char*, std::uint32_t, const char*) = nullptr;
-    std::int32_t(__stdcall* isReady_)() = nullptr;
-    std::int32_t(__stdcall* listDevices_)(char*, std::uint32_t) = nullptr;
-    std::int32_t(__stdcall* accessDenied_)() = nullptr;
+    TessportWinUsbUseApiFunction useApi_ = nullptr;
+    DDInitFunction init_ = nullptr;
+    DDIsReadyFunction isReady_ = nullptr;
+    DDListDevicesFunction listDevices_ = nullptr;
+    DDAccessDeniedFunction accessDenied_ = nullptr;
 };
 
 PortDll DllTest::dll_;
-
-e2e::DeliveredPage Delivered(SimCaller& caller, const PageResult& result) {
-    e2e::DeliveredPage page;
-    page.opened = true;
-    page.complete = result.complete;
-    page.scanError = caller.Driver().GetScanError();
-    page.memoryIntact = caller.MemoryIntact();
-    page.lineBytes = result.lineBytes;
-    for (std::size_t at = 0; result.lineBytes != 0 && at + result.lineBytes <= result.lines.size();
-         at += result.lineBytes) {
-        page.lines.emplace_back(result.lines.begin() + static_cast<std::ptrdiff_t>(at),
-                                result.lines.begin() + static_cast<std::ptrdiff_t>(at + result.lineBytes));
-    }
-    return page;
-}
-
-PageSetup SetupFor(const e2e::Format& format) {
-    PageSetup setup;
-    setup.pixelType = format.pixelType;
-    setup.reduceDepth = format.reduceDepth ? 1 : 0;
-    return setup;
-}
 
 struct PageCase {
     const char* name;
@@ -118,9 +95,7 @@ TEST_P(DllPageTest, EqualsThePageStraightFromTheSimulator) {
     ASSERT_TRUE(caller.Driver().Load()) << caller.Driver().LoadError();
     ASSERT_EQ(caller.Open(), 1);
     const PageResult result = caller.ScanPage(SetupFor(c.format));
-    const e2e::Window window{reliability::kPageDpi, 0, 0, reliability::kPageWidth, reliability::kPageHeight};
-    const e2e::ChartSamples samples = e2e::RenderChart(c.profile, window, e2e::ScannerRendering(c.format));
-    EXPECT_TRUE(e2e::PageMatches(Delivered(caller, result), samples, c.format, 1, window.width));
+    EXPECT_TRUE(IsStandardPage(caller, result, c.profile, c.format));
     EXPECT_EQ(bus_.Counters(device).overflowedTransfers, 0u);
 }
 
@@ -131,15 +106,6 @@ INSTANTIATE_TEST_SUITE_P(
                       PageCase{"FsGrey16ZeroLengthPackets", "fs-b8", {TARNWICK_PIXEL_GRAY16, false}, {512, 1024, true}},
                       PageCase{"FsColourFullSpeed", "fs-b8", {TARNWICK_PIXEL_RGB24, false}, {64, 0, false}}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// A scanner and the code its engine reports when the image data stops coming: the ESC engine
-// "fetching a line failed", the FS engine "data transfer failed".
-struct EngineCase {
-    std::string profile;
-    std::int32_t lostDataError;
-};
-
-void PrintTo(const EngineCase& c, std::ostream* os) { *os << c.profile; }
 
 class DllUnplugTest : public DllTest, public ::testing::WithParamInterface<EngineCase> {};
 
@@ -182,8 +148,8 @@ TEST_P(DllUnplugTest, ACablePulledMidPageFailsThePageAndTheReplugScans) {
     EXPECT_TRUE(caller.ScanPage(SetupFor(format)).complete);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, DllUnplugTest, ::testing::Values(EngineCase{"esc-b8", 4}, EngineCase{"fs-b8", 9}),
-                         [](const auto& info) { return info.param.profile.substr(0, info.param.profile.find('-')); });
+INSTANTIATE_TEST_SUITE_P(Engines, DllUnplugTest, ::testing::ValuesIn(usb_pages::kEngineCases),
+                         [](const auto& info) { return usb_pages::EngineName(info.param); });
 
 TEST_F(DllTest, ListsThePresentConfiguredScannersAsWholeLines) {
     winusb_test::Plug first;

@@ -161,6 +161,9 @@ const Endpoint kOut{kScannerOut, UsbdPipeTypeBulk, true};
 const Endpoint kOtherIn{0x83, UsbdPipeTypeBulk, false};
 const Endpoint kOtherOut{0x04, UsbdPipeTypeBulk, false};
 
+using tessport_usb::kClassMassStorage;
+using tessport_usb::kClassPrinter;
+
 class LayoutTest : public PortTest, public ::testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(LayoutTest, TheScannerInterfaceIsUsed) {
@@ -186,20 +189,50 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The first interface with the pair, after one with an interrupt pipe only.
         LayoutCase{"InterruptOnlyFirst", {{{0xFF, {{0x85, UsbdPipeTypeInterrupt, false}}}}, {{0xFF, {kIn, kOut}}}}, 0, {}},
+        // An all-in-one device's other functions come first and are passed over unnamed.
+        LayoutCase{"PrinterFirst", {{{kClassPrinter, {kOtherIn, kOtherOut}}}, {{0xFF, {kIn, kOut}}}}, 0, {}},
+        LayoutCase{"MassStorageFirst", {{{kClassMassStorage, {kOtherIn, kOtherOut}}}, {{0xFF, {kIn, kOut}}}}, 0, {}},
+        // Setting 0 idle, the bulk pair only in a later alternate setting, which is selected.
+        LayoutCase{"ScannerInAlternateSetting1", {{{0xFF, {}}, {0xFF, {kIn, kOut}}}}, 1, {}},
+        LayoutCase{"ScannerInAlternateSetting2",
+                   {{{0xFF, {}}, {0xFF, {{0x85, UsbdPipeTypeInterrupt, false}}}, {0xFF, {kIn, kOut}}}}, 2, {}},
         // An all-in-one device whose printer comes first, its scanner named in tessport.conf.
         LayoutCase{"PrinterFirstScannerConfigured", {{{7, {kOtherIn, kOtherOut}}}, {{0xFF, {kIn, kOut}}}}, 0, 1u},
         LayoutCase{"ScannerConfiguredBeforeAnother", {{{0xFF, {kOtherIn, kOtherOut}}}, {{0xFF, {kOut, kIn}}}}, 0, 1u}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PortTest, ADeviceWithoutABulkPairIsNotReady) {
+// Devices with no interface the port may speak to the scanner on.
+struct NoScannerCase {
+    const char* name;
+    std::vector<Interface> interfaces;
+    std::uint8_t port;  // each case a place of its own: a message is told once a process
+};
+
+void PrintTo(const NoScannerCase& c, std::ostream* os) { *os << c.name; }
+
+class NoScannerTest : public PortTest, public ::testing::WithParamInterface<NoScannerCase> {};
+
+TEST_P(NoScannerTest, IsNotReadyAndSaysWhy) {
     winusb_test::Plug plug;
-    plug.interfaces = {{{0xFF, {{0x85, UsbdPipeTypeInterrupt, false}, kOtherOut}}}};
-    Plug(plug);
+    plug.interfaces = GetParam().interfaces;
+    plug.port = GetParam().port;
+    const int device = Plug(plug);
     port_->Init();
     const std::string messages = CaptureStandardError([&] { EXPECT_FALSE(port_->IsReady()); });
     EXPECT_NE(messages.find("no interface with bulk IN and OUT"), std::string::npos) << messages;
     EXPECT_FALSE(port_->Open());
+    EXPECT_EQ(bus_.Counters(device).strayWrites, 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Interfaces, NoScannerTest,
+    ::testing::Values(
+        NoScannerCase{"NoBulkPair", {{{0xFF, {{0x85, UsbdPipeTypeInterrupt, false}, kOtherOut}}}}, 2},
+        // A printer's bulk pair is never taken for the scanner's unless tessport.conf names it.
+        NoScannerCase{"PrinterOnly", {{{kClassPrinter, {kOtherIn, kOtherOut}}}}, 11},
+        NoScannerCase{"PrinterAndMassStorageOnly",
+                      {{{kClassPrinter, {kOtherIn, kOtherOut}}}, {{kClassMassStorage, {kOtherIn, kOtherOut}}}}, 12}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PortTest, AReplyLeftUnreadByAnEarlierProgramIsDroppedAtOpen) {
     const int device = Plug();
