@@ -1,6 +1,8 @@
-// Pages from the simulated scanner through the driver, the USB port library, libusb and the
-// kernel's usbdevfs interface as umockdev emulates it (the tests' emulated scanner). Reports:
-//   - with a scanner of limited speed (one 512-byte packet every --interval-us): how often and
+// Pages (A4 at 150 dpi in 24-bit colour, 6.5 MB, with the caller layer's own transfer sizes)
+// from the simulated scanner through the caller layer, the driver, the USB port library, libusb
+// and the kernel's usbdevfs interface as umockdev emulates it (the tests' emulated scanner).
+// Reports:
+//   - with a scanner of limited speed (one 512-byte packet every interval-us): how often and
 //     how long per page the scanner had data to send and no IN transfer queued (what a scanner
 //     without a large buffer stops its carriage for), against the page's time;
 //   - with a scanner as fast as the host reads: the CPU time of the scanning thread per megabyte
@@ -11,38 +13,27 @@
 // Run (umockdev's preload library must be in the process from its start):
 //   LD_PRELOAD=libumockdev-preload.so.0 build/linux/bench/usb_stream_bench [pages] [interval-us]
 #include <tessport/tessport.h>
-#include <time.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "sim_caller.h"
+#include "driver_library.h"
+#include "bench_pages.h"
+#include "scanner_session.h"
 #include "usb_test_bed.h"
 
 namespace {
 
 using namespace tarnwick;
 
-double ThreadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
+using bench::A4Colour;
+using bench::DiscardingWriter;
+using bench::ThreadSeconds;
+using bench::WallSeconds;
 
-double WallSeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// A letter-size page at the caller's 100 dpi in 24-bit colour (2.8 MB).
-reliability::PageSetup LetterColour() {
-    reliability::PageSetup setup;
-    setup.pixelType = TARNWICK_PIXEL_RGB24;
-    setup.width = 850;
-    setup.height = 1100;
-    return setup;
-}
+using namespace tarnwick::source;
 
 struct Run {
     double megabytes = 0;
@@ -52,7 +43,7 @@ struct Run {
     double waitedSeconds = 0;
 };
 
-// `pages` pages from a freshly plugged scanner; false with a message when one failed.
+// `pages` pages from a freshly plugged scanner; false when one failed.
 bool ScanPages(const std::string& profile, std::uint32_t intervalUs, int pages, Run& run) {
     usb_test::UsbTestBed bed;
     usb_test::Plug plug;
@@ -66,26 +57,29 @@ bool ScanPages(const std::string& profile, std::uint32_t intervalUs, int pages, 
     DDInit(0, "", "", 0, "");
     if (DDOpen() != 0 || DDWrite(reset, 2) != 0 || DDRead(&ack, 1) != 0) return false;
     DDClose(0);
-    reliability::SimCaller caller;
-    if (!caller.Driver().Load() || caller.Open() != 1) return false;
-    const std::uint32_t waitsBefore = bed.Scanner().WaitsWithoutTransfer();
-    const auto waitedBefore = bed.Scanner().WaitedWithoutTransfer();
-    for (int page = 0; page < pages; ++page) {
-        const double wall = WallSeconds();
-        const double cpu = ThreadSeconds();
-        const reliability::PageResult result = caller.ScanPage(LetterColour());
-        run.cpuSeconds += ThreadSeconds() - cpu;
-        run.wallSeconds += WallSeconds() - wall;
-        if (!result.complete) return false;
-        run.megabytes += static_cast<double>(result.lines.size()) / 1e6;
+    std::string error;
+    {
+        const std::unique_ptr<ScannerStack> stack = ScannerStack::Load("usb", "", error);
+        if (!stack) return false;
+        ScannerSession session(stack->Api());
+        if (!session.Open(error) || !session.Prepare(A4Colour(150), error)) return false;
+        DiscardingWriter sink;
+        const std::uint32_t waitsBefore = bed.Scanner().WaitsWithoutTransfer();
+        const auto waitedBefore = bed.Scanner().WaitedWithoutTransfer();
+        for (int page = 0; page < pages; ++page) {
+            const double wall = WallSeconds();
+            const double cpu = ThreadSeconds();
+            if (session.ScanPage(sink, nullptr, [] { return false; }, error) != PageOutcome::Complete) return false;
+            run.cpuSeconds += ThreadSeconds() - cpu;
+            run.wallSeconds += WallSeconds() - wall;
+        }
+        run.megabytes += static_cast<double>(sink.TotalBytes()) / 1e6;
+        run.waits += bed.Scanner().WaitsWithoutTransfer() - waitsBefore;
+        run.waitedSeconds += std::chrono::duration<double>(bed.Scanner().WaitedWithoutTransfer() - waitedBefore).count();
     }
-    run.waits += bed.Scanner().WaitsWithoutTransfer() - waitsBefore;
-    run.waitedSeconds += std::chrono::duration<double>(bed.Scanner().WaitedWithoutTransfer() - waitedBefore).count();
-    caller.Detach();
     DDExit();
     return true;
 }
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,6 +87,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usb_stream_bench: run with umockdev's preload library (LD_PRELOAD)\n");
         return 77;
     }
+    char ids[16];
+    std::snprintf(ids, sizeof ids, "%04x:%04x", usb_test::kVendor, usb_test::kProduct);
+    setenv("TESSPORT_USB", ids, 1);
     const int pages = argc > 1 ? std::atoi(argv[1]) : 3;
     const auto intervalUs = static_cast<std::uint32_t>(argc > 2 ? std::atoi(argv[2]) : 50);
     constexpr double kUsb2SecondsPerMegabyte = 1.0 / 35.0;

@@ -81,12 +81,11 @@ TransferOutcome LibusbInPipe::TopUp(std::uint32_t wanted) {
         covered += slot->done != 0 ? RoundUp(static_cast<std::uint32_t>(slot->transfer->actual_length), packetSize_)
                                    : static_cast<std::uint32_t>(slot->transfer->length);
     }
-    // A read of more than a packet is cut into several transfers so that more than one is
-    // queued; a read of one packet (a short reply) stays a single transfer.
-    const std::uint32_t piece = std::clamp(RoundUp(wanted / kQueueDepth, packetSize_), packetSize_, transferBytes_);
+    // A read that fits one transfer stays one transfer, as the scanner fills it without a
+    // pause; a larger one gets several, so that the next is queued when one ends.
     while (covered < wanted && !free_.empty()) {
         Slot* slot = free_.back();
-        const std::uint32_t length = std::min(piece, RoundUp(wanted - covered, packetSize_));
+        const std::uint32_t length = std::min(transferBytes_, RoundUp(wanted - covered, packetSize_));
         slot->done = 0;
         libusb_fill_bulk_transfer(slot->transfer, handle_, endpoint_, slot->buffer.data(), static_cast<int>(length),
                                   TransferEnded, &slot->done, 0);
@@ -150,7 +149,8 @@ Received LibusbInPipe::Receive(std::uint32_t wanted, std::uint32_t timeoutMs) {
     if (queue_.empty()) return {{}, submitted};
     Slot& head = *queue_.front();
     if (!WaitFor(head, timeoutMs)) {
-        // The head keeps what arrived; the transfers behind it wait for the next Receive.
+        // The head keeps what arrived; a cancelled transfer behind it that received bytes
+        // stays, in order, for the next Receive.
         CancelAndWait();
         const Received received = HandOutHead(TransferOutcome::kTimedOut);
         PruneEmpty();

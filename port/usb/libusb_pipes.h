@@ -1,6 +1,6 @@
 // The scanner's bulk pipes on libusb. The IN pipe keeps several transfers queued while a read
-// asks for more than a packet, so that the bus is never idle between one transfer's end and the
-// next one's start; the OUT pipe sends one synchronous transfer at a time.
+// asks for more than one transfer holds, so that the bus is not idle between one transfer's end
+// and the next one's start; the OUT pipe sends one synchronous transfer at a time.
 #pragma once
 
 #include <libusb.h>
