@@ -13,13 +13,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "driver_library.h"
+#include "bench_pages.h"
 #include "scanner_session.h"
 #include "system.h"
 
@@ -30,49 +30,12 @@
 namespace {
 
 using namespace tarnwick::source;
-// CPU time of the calling thread: the page runs in one thread, and other processes on the
-// machine do not inflate it. (A system call here: read once per page, not per exchange.)
-double ThreadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// Takes the rows and keeps nothing: the page ends in the caller's transfer buffer.
-class DiscardingWriter final : public PageSink {
-public:
-    bool Begin(const ImageFormat& format) override {
-        rowBytes_ = RowBytes(format);
-        bytes_ = 0;
-        return true;
-    }
-    bool WriteRow(const std::uint8_t* row) override {
-        benchmark::DoNotOptimize(row[0]);
-        bytes_ += rowBytes_;
-        return true;
-    }
-    bool Finish() override { return true; }
-    std::size_t Bytes() const { return bytes_; }
-
-private:
-    std::size_t rowBytes_ = 0;
-    std::size_t bytes_ = 0;
-};
-
-ScanSettings A4ColourAt600() {
-    ScanSettings options;
-    options.mode = ScanMode::Color;
-    options.resolution = 600;
-    options.area.width = 210.0;
-    options.area.height = 297.0;
-    return options;
-}
+using tarnwick::bench::A4Colour;
+using tarnwick::bench::DiscardingWriter;
+using tarnwick::bench::ThreadSeconds;
+using tarnwick::bench::WallSeconds;
 
 // The fastest of a few copies of `bytes` between two buffers that were touched before.
-double WallSeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 double MemcpySeconds(std::size_t bytes) {
     std::vector<std::uint8_t> source(bytes, 0x5A);
     std::vector<std::uint8_t> target(bytes, 0);
@@ -104,7 +67,7 @@ void BM_A4ColourPage600(benchmark::State& state, const char* profile) {
         return;
     }
     ScannerSession session(stack->Api());
-    const ScanSettings options = A4ColourAt600();
+    const ScanSettings options = A4Colour(600);
     if (!session.Open(error) || !session.Prepare(options, error)) {
         state.SkipWithError(error.c_str());
         return;

@@ -189,7 +189,7 @@ bool UsbPort::ClaimScannerInterface(libusb_device* device) {
             return false;
         }
     }
-    in_ = std::make_unique<LibusbInPipe>(handle_, chosen->in, chosen->inPacketSize);
+    in_ = std::make_unique<LibusbInPipe>(context_, handle_, chosen->in, chosen->inPacketSize);
     out_ = std::make_unique<LibusbOutPipe>(handle_, chosen->out);
     reader_.Drop();
     // A halt and unread output left by an earlier program (an aborted page, a crash) must not
@@ -197,6 +197,7 @@ bool UsbPort::ClaimScannerInterface(libusb_device* device) {
     in_->ClearStall();
     out_->ClearStall();
     DrainStale(*in_);
+    in_->CancelQueued();
     return true;
 }
 
@@ -226,6 +227,7 @@ bool UsbPort::Read(void* buffer, std::uint32_t count) {
 bool UsbPort::Write(const void* buffer, std::uint32_t count) {
     if (count == 0) return true;
     if (handle_ == nullptr || buffer == nullptr) return false;
+    in_->CancelQueued();
     return Finished(WriteAll(*out_, static_cast<const std::uint8_t*>(buffer), count, TimeoutMs()));
 }
 

@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FramingCase{"zero_length_512", {512, 1024, true}},
                       // A slow scanner: a packet every 40 ms, so that reading a block of image
                       // data takes longer than the timeout of 1 s, while bytes keep coming.
-                      FramingCase{"slow_scanner_longer_than_the_timeout", {64, 0, false, 40}, "1", true}),
+                      FramingCase{"slow_scanner_longer_than_the_timeout", {64, 0, false, 40000}, "1", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 using TransferTest = UsbPortFixture;

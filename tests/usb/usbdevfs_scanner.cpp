@@ -112,6 +112,26 @@ std::pair<long, int> UsbdevfsScanner::Claim(unsigned int interfaceNumber) {
     return kDone;
 }
 
+std::uint32_t UsbdevfsScanner::WaitsWithoutTransfer() {
+    std::lock_guard lock(mutex_);
+    return waits_;
+}
+
+std::chrono::steady_clock::duration UsbdevfsScanner::WaitedWithoutTransfer() {
+    std::lock_guard lock(mutex_);
+    return waited_;
+}
+
+std::uint32_t UsbdevfsScanner::QueuedInTransfers() {
+    std::lock_guard lock(mutex_);
+    return static_cast<std::uint32_t>(std::count_if(
+        urbs_.begin(), urbs_.end(), [&](const Urb& urb) { return !urb.done && urb.endpoint == scanner_.in; }));
+}
+
+bool UsbdevfsScanner::InTransferQueued() const {
+    return std::any_of(urbs_.begin(), urbs_.end(), [&](const Urb& urb) { return !urb.done && urb.endpoint == scanner_.in; });
+}
+
 std::uint32_t UsbdevfsScanner::InTransfers() {
     std::lock_guard lock(mutex_);
     return inTransfers_;
@@ -139,7 +159,11 @@ gboolean UsbdevfsScanner::OnIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* clien
 }
 
 std::pair<long, int> UsbdevfsScanner::Handle(unsigned long request, UMockdevIoctlData* arg) {
-    if (unplugged_) return Failed(ENODEV);
+    if (unplugged_) {
+        // As the kernel does after a disconnect, the transfers it ended are still reaped.
+        const bool reap = request == USBDEVFS_REAPURB || request == USBDEVFS_REAPURBNDELAY;
+        if (!reap || urbs_.empty()) return Failed(ENODEV);
+    }
     switch (request) {
         case USBDEVFS_GET_CAPABILITIES: {
             UMockdevIoctlData* caps = umockdev_ioctl_data_resolve(arg, 0, sizeof(std::uint32_t), nullptr);
@@ -255,14 +279,25 @@ std::pair<long, int> UsbdevfsScanner::Submit(UMockdevIoctlData* arg) {
         return kDone;
     }
     ++inTransfers_;
+    const auto now = std::chrono::steady_clock::now();
+    if (!InTransferQueued()) {
+        // The scanner sends again from now on; the time it waited is lost to it.
+        nextPacketAt_ = std::max(nextPacketAt_, now);
+        if (waitingSince_) waited_ += std::max(now - *waitingSince_, std::chrono::steady_clock::duration::zero());
+        waitingSince_.reset();
+    }
     const auto at = [&](std::uint32_t k) { return k != 0 && inTransfers_ >= k; };
     if (at(faults_.unplugAtIn)) {
         unplugged_ = true;
+        for (Urb& queued : urbs_) {
+            if (!queued.done) Finish(queued, -ESHUTDOWN);
+        }
         g_object_unref(urb.buffer);
         g_object_unref(urb.urb);
         return Failed(ENODEV);
     }
-    if (inTransfers_ == faults_.stallAtIn) {
+    const bool stallsNow = inTransfers_ == faults_.stallAtIn;
+    if (stallsNow) {
         inHalted_ = true;
         packets_.clear();  // the scanner gave up on the reply
     }
@@ -272,7 +307,11 @@ std::pair<long, int> UsbdevfsScanner::Submit(UMockdevIoctlData* arg) {
     }
     urbs_.push_back(urb);
     if (inHalted_) {
-        Finish(urbs_.back(), -EPIPE);
+        // The halt ends the transfer the endpoint works on; those queued behind it wait until
+        // the host cancels them.
+        const auto active = std::find_if(urbs_.begin(), urbs_.end(),
+                                         [&](const Urb& queued) { return !queued.done && queued.endpoint == scanner_.in; });
+        if (stallsNow || active == urbs_.end() - 1) Finish(*active, -EPIPE);
     } else if (inTransfers_ == faults_.ioErrorAtIn) {
         Finish(urbs_.back(), -EPROTO);
     } else if (inTransfers_ == faults_.babbleAtIn) {
@@ -293,6 +332,7 @@ void UsbdevfsScanner::ScannerWrites(const std::uint8_t* bytes, std::uint32_t cou
 }
 
 void UsbdevfsScanner::QueueReply(const std::vector<std::uint8_t>& reply) {
+    if (packets_.empty()) nextPacketAt_ = std::max(nextPacketAt_, std::chrono::steady_clock::now());
     const std::size_t transfer = framing_.transferBytes != 0 ? framing_.transferBytes : reply.size();
     for (std::size_t start = 0; start < reply.size(); start += transfer) {
         const std::size_t length = std::min(transfer, reply.size() - start);
@@ -305,17 +345,20 @@ void UsbdevfsScanner::QueueReply(const std::vector<std::uint8_t>& reply) {
 }
 
 void UsbdevfsScanner::FillInTransfers() {
+    // Packets go to the oldest transfer that is not full; a later one waits its turn.
     for (Urb& urb : urbs_) {
-        if (!urb.done && urb.endpoint == scanner_.in) Fill(urb);
+        if (urb.done || urb.endpoint != scanner_.in) continue;
+        Fill(urb);
+        if (!urb.done) return;
     }
 }
 
 void UsbdevfsScanner::Fill(Urb& urb) {
     while (!urb.done && !packets_.empty()) {
-        const auto now = std::chrono::steady_clock::now();
-        if (framing_.packetIntervalMs != 0) {
-            if (now < nextPacketAt_) return;
-            nextPacketAt_ = now + std::chrono::milliseconds(framing_.packetIntervalMs);
+        // Packets keep their schedule while transfers are queued, however late the host reaps.
+        if (framing_.packetIntervalUs != 0) {
+            if (std::chrono::steady_clock::now() < nextPacketAt_) return;
+            nextPacketAt_ += std::chrono::microseconds(framing_.packetIntervalUs);
         }
         const std::vector<std::uint8_t>& packet = packets_.front();
         const std::uint32_t room = urb.length - urb.filled;
@@ -341,12 +384,16 @@ void UsbdevfsScanner::Finish(Urb& urb, int status) {
     usbdevfs_urb& reply = UrbOf(urb.urb);
     reply.status = status;
     reply.actual_length = static_cast<int>(urb.filled);
+    if (urb.endpoint == scanner_.in && !packets_.empty() && !InTransferQueued() && !waitingSince_) {
+        ++waits_;
+        waitingSince_ = std::max(std::chrono::steady_clock::now(), nextPacketAt_);
+    }
 }
 
 std::pair<long, int> UsbdevfsScanner::Reap(UMockdevIoctlData* arg) {
     FillInTransfers();  // a slow scanner's next packet may be due
     const auto done = std::find_if(urbs_.begin(), urbs_.end(), [](const Urb& urb) { return urb.done; });
-    if (done == urbs_.end()) return Failed(EAGAIN);
+    if (done == urbs_.end()) return Failed(unplugged_ ? ENODEV : EAGAIN);
     UMockdevIoctlData* slot = umockdev_ioctl_data_resolve(arg, 0, sizeof(void*), nullptr);
     if (slot == nullptr) return Failed(EFAULT);
     umockdev_ioctl_data_set_ptr(slot, 0, done->urb);

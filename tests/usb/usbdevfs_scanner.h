@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -27,8 +28,9 @@ struct Framing {
     std::uint32_t transferBytes = 0;
     // A transfer that fills its last packet is ended by a zero-length packet.
     bool zeroLengthPacket = false;
-    // A slow scanner: one packet at most every this many milliseconds (0 = as fast as asked).
-    std::uint32_t packetIntervalMs = 0;
+    // A scanner of limited speed: one packet every this many microseconds while a transfer is
+    // queued (0 = as fast as asked). Time without a queued transfer is lost, as a carriage stops.
+    std::uint32_t packetIntervalUs = 0;
 };
 
 // One alternate setting of one interface of the device.
@@ -72,6 +74,8 @@ public:
     std::uint32_t InTransfers();
     std::uint32_t OverflowedTransfers();
     std::uint32_t DiscardedTransfers();
+    // IN transfers submitted and not yet ended.
+    std::uint32_t QueuedInTransfers();
     // Bytes written to endpoints that are not the scanner's.
     std::uint32_t ForeignBytes();
     // Interfaces whose kernel driver was detached by a claim.
@@ -81,6 +85,11 @@ public:
     std::uint8_t AlternateSetting(std::uint8_t interfaceNumber);
     // Bytes the scanner holds that no transfer has taken yet.
     std::size_t PendingBytes();
+    // How often an IN transfer ended while the scanner had more to send and no other IN transfer
+    // was queued, and the time it then waited for the next one: what a scanner without a large
+    // buffer stops its carriage for.
+    std::uint32_t WaitsWithoutTransfer();
+    std::chrono::steady_clock::duration WaitedWithoutTransfer();
 
 private:
     struct Urb {
@@ -108,6 +117,7 @@ private:
     void FillInTransfers();
     void Fill(Urb& urb);
     void Finish(Urb& urb, int status);
+    bool InTransferQueued() const;
 
     std::mutex mutex_;  // the handler runs on umockdev's worker thread, the checks on the test's
     UMockdevIoctlBase* handler_ = nullptr;
@@ -125,6 +135,10 @@ private:
     std::map<std::uint8_t, std::uint8_t> alternates_;
     std::set<std::uint8_t> driverBound_;
     std::chrono::steady_clock::time_point nextPacketAt_{};
+    // Since when the scanner has been waiting with data and no IN transfer (none: not waiting).
+    std::optional<std::chrono::steady_clock::time_point> waitingSince_;
+    std::uint32_t waits_ = 0;
+    std::chrono::steady_clock::duration waited_{};
     std::uint32_t inTransfers_ = 0;
     std::uint32_t overflowed_ = 0;
     std::uint32_t discarded_ = 0;

@@ -1,0 +1,134 @@
+// A block of image data larger than several transfers, read in one DDRead from a scanner of
+// limited speed: the port keeps a transfer queued whenever the scanner has more to send, the
+// bytes equal the simulator's, and a fault that strikes while transfers are queued fails the
+// read cleanly, with nothing left queued.
+#include <ostream>
+
+#include "port_session.h"
+#include "usb_port_fixture.h"
+
+namespace tarnwick::usb_test {
+namespace {
+
+constexpr std::uint8_t kEsc = 0x1B;
+constexpr std::uint8_t kInEndpoint = 0x81;
+
+// Reset, a 2000 x 200 window in one block of 200 lines, and the scan: its first block (400 kB)
+// is larger than the transfers the port may queue at once.
+const std::vector<std::vector<std::uint8_t>> kLargeBlockScan = {
+    {kEsc, '@'}, {kEsc, 'A'}, {0, 0, 0, 0, 0xD0, 0x07, 200, 0}, {kEsc, 'd'}, {200}, {kEsc, 'G'}};
+constexpr std::size_t kLargeBlock = 300000;
+
+class StreamingFixture : public UsbPortFixture {
+protected:
+    // Holds the conversation up to the scan through the port and with `twin_`; returns the size
+    // of the first block, which waits unread in both.
+    std::size_t StartLargeScan(const Plug& plug) {
+        std::string error;
+        twin_ = tessport_sim::MakeDevice(plug.profile, error);
+        EXPECT_TRUE(twin_ && twin_->Open()) << error;
+        EXPECT_TRUE(bed_.PlugIn(plug));
+        DDInit(0, "", "", 0, "");
+        EXPECT_EQ(DDOpen(), 0);
+        for (const std::vector<std::uint8_t>& command : kLargeBlockScan) {
+            const auto size = static_cast<std::uint32_t>(command.size());
+            EXPECT_EQ(DDWrite(command.data(), size), 0);
+            EXPECT_TRUE(twin_->Write(command.data(), size));
+            if (&command == &kLargeBlockScan.back()) break;
+            std::vector<std::uint8_t> reply(twin_->Pending());
+            EXPECT_TRUE(twin_->Read(reply.data(), static_cast<std::uint32_t>(reply.size())));
+            EXPECT_EQ(ReadBytes(static_cast<std::uint32_t>(reply.size())), reply);
+        }
+        return twin_ ? twin_->Pending() : 0;
+    }
+
+    std::unique_ptr<tessport_sim::Device> twin_;
+};
+
+struct StreamCase {
+    const char* name;
+    Framing framing;
+    // A transfer the scanner ends early (short or zero-length packet) near the end of the read
+    // leaves the last bytes without a transfer until the host queues the next one: once.
+    std::uint32_t allowedWaits = 0;
+};
+
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
+
+class StreamingTest : public StreamingFixture, public ::testing::WithParamInterface<StreamCase> {};
+
+// A synchronous reader leaves the scanner waiting at the end of every transfer of the block.
+TEST_P(StreamingTest, ScannerDoesNotWaitForATransferWithinARead) {
+    Plug plug;
+    plug.framing = GetParam().framing;
+    const std::size_t block = StartLargeScan(plug);
+    ASSERT_GT(block, kLargeBlock);
+    std::vector<std::uint8_t> expected(block);
+    ASSERT_TRUE(twin_->Read(expected.data(), static_cast<std::uint32_t>(block)));
+    const std::uint32_t transfersBefore = bed_.Scanner().InTransfers();
+    const std::uint32_t waitsBefore = bed_.Scanner().WaitsWithoutTransfer();
+
+    EXPECT_EQ(ReadBytes(static_cast<std::uint32_t>(block)), expected);
+    EXPECT_LE(bed_.Scanner().WaitsWithoutTransfer() - waitsBefore, GetParam().allowedWaits);
+    EXPECT_GT(bed_.Scanner().InTransfers() - transfersBefore, 4u);  // the block took several transfers
+    EXPECT_EQ(bed_.Scanner().QueuedInTransfers(), 0u);
+    EXPECT_EQ(bed_.Scanner().OverflowedTransfers(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LimitedSpeed, StreamingTest,
+    ::testing::Values(StreamCase{"high_speed", {512, 0, false, 200}},
+                      StreamCase{"full_speed", {64, 0, false, 100}},
+                      // the scanner ends a transfer with a short packet every 20000 bytes
+                      StreamCase{"short_packets", {512, 20000, false, 400}, 1},
+                      // every 64 KiB of the block ended by a zero-length packet
+                      StreamCase{"zero_length_packets", {512, 65536, true, 200}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct QueuedFaultCase {
+    const char* name;
+    Faults faults;  // counted from the block's first IN transfer
+    const char* message;
+    bool answersAfter;  // the scanner answers the next command (else it is gone or silent)
+};
+
+void PrintTo(const QueuedFaultCase& c, std::ostream* os) { *os << c.name; }
+
+class QueuedFaultTest : public StreamingFixture, public ::testing::WithParamInterface<QueuedFaultCase> {};
+
+// The fault strikes at the block's sixth transfer, when the first has ended and others are
+// queued behind the one the scanner fills.
+TEST_P(QueuedFaultTest, FailsTheReadAndLeavesNothingQueued) {
+    const QueuedFaultCase& c = GetParam();
+    setenv("TESSPORT_USB_TIMEOUT", "1", 1);
+    Plug plug;
+    plug.framing = {512, 0, false, 200};
+    const std::size_t block = StartLargeScan(plug);
+    ASSERT_GT(block, kLargeBlock);
+    const std::uint32_t done = bed_.Scanner().InTransfers();
+    const auto at = [&](std::uint32_t k) { return k == 0 ? 0 : done + k; };
+    bed_.Scanner().SetFaults({at(c.faults.unplugAtIn), at(c.faults.stallAtIn), at(c.faults.silentAtIn)});
+    const std::uint32_t haltsCleared = bed_.Scanner().ClearHaltRequests(kInEndpoint);
+
+    const std::string messages = CaptureStandardError([&] { EXPECT_TRUE(ReadBytes(static_cast<std::uint32_t>(block)).empty()); });
+    EXPECT_NE(messages.find(c.message), std::string::npos) << messages;
+    EXPECT_EQ(bed_.Scanner().QueuedInTransfers(), 0u);
+    EXPECT_EQ(bed_.Scanner().ClearHaltRequests(kInEndpoint) - haltsCleared, c.faults.stallAtIn != 0 ? 1u : 0u);
+    if (c.answersAfter) {
+        const std::uint8_t reset[] = {kEsc, '@'};
+        ASSERT_EQ(DDWrite(reset, 2), 0);
+        EXPECT_EQ(ReadBytes(1), std::vector<std::uint8_t>{0x06});  // ACK
+    }
+    DDClose(0);
+    EXPECT_EQ(bed_.Scanner().QueuedInTransfers(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WhileQueued, QueuedFaultTest,
+    ::testing::Values(QueuedFaultCase{"stall", {0, 6, 0}, "the USB scanner stalled", true},
+                      QueuedFaultCase{"unplug", {6, 0, 0}, "the USB scanner was unplugged; the read failed", false},
+                      QueuedFaultCase{"silence_until_the_timeout", {0, 0, 6}, "the USB scanner sent nothing for 1 s", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tarnwick::usb_test
