@@ -3,6 +3,7 @@
 // exceptions. The function returns its failure value instead.
 #pragma once
 
+#include <new>
 #include <utility>
 
 namespace c_boundary {
@@ -12,6 +13,19 @@ template <typename Result, typename Body>
 Result CatchAll(Result failure, Body&& body) noexcept {
     try {
         return std::forward<Body>(body)();
+    } catch (...) {
+        return failure;
+    }
+}
+
+// For an interface that tells a failed allocation from other failures: `outOfMemory` when the
+// body ran out of memory, `failure` when it threw anything else.
+template <typename Result, typename Body>
+Result CatchAll(Result outOfMemory, Result failure, Body&& body) noexcept {
+    try {
+        return std::forward<Body>(body)();
+    } catch (const std::bad_alloc&) {
+        return outOfMemory;
     } catch (...) {
         return failure;
     }

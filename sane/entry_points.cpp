@@ -3,9 +3,10 @@
 // "tarnwick:" prefix to device names itself. No exception leaves them.
 #include <cstdlib>
 #include <cstring>
-#include <new>
+#include <utility>
 
 #include "backend.h"
+#include "catch_all.h"
 #include "messages.h"
 #include "sane_api.h"
 
@@ -40,13 +41,7 @@ int CodeOf(const Enum& value) {
 
 template <typename Call>
 SANE_Status Guarded(Call&& call) noexcept {
-    try {
-        return call();
-    } catch (const std::bad_alloc&) {
-        return SANE_STATUS_NO_MEM;
-    } catch (...) {
-        return SANE_STATUS_IO_ERROR;
-    }
+    return c_boundary::CatchAll(SANE_STATUS_NO_MEM, SANE_STATUS_IO_ERROR, std::forward<Call>(call));
 }
 
 template <typename Call>
@@ -95,12 +90,16 @@ void Close(SANE_Handle handle) noexcept {
 }
 
 const SANE_Option_Descriptor* Descriptor(SANE_Handle handle, SANE_Int option) noexcept {
-    ScannerDevice* device = g_backend != nullptr ? g_backend->Find(handle) : nullptr;
-    return device != nullptr ? device->Descriptor(option) : nullptr;
+    return c_boundary::CatchAll<const SANE_Option_Descriptor*>(nullptr, [&] {
+        ScannerDevice* device = g_backend != nullptr ? g_backend->Find(handle) : nullptr;
+        return device != nullptr ? device->Descriptor(option) : nullptr;
+    });
 }
 
 void Cancel(SANE_Handle handle) noexcept {
-    if (ScannerDevice* device = g_backend != nullptr ? g_backend->Find(handle) : nullptr) device->RequestCancel();
+    c_boundary::CatchAll([&] {
+        if (ScannerDevice* device = g_backend != nullptr ? g_backend->Find(handle) : nullptr) device->RequestCancel();
+    });
 }
 
 SANE_String_Const StatusText(int status) noexcept {

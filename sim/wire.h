@@ -3,16 +3,12 @@
 
 #include <cstdint>
 
+#include "tarnwick/control_bytes.h"
+
 namespace tessport_sim {
 
-inline constexpr std::uint8_t kEsc = 0x1B;
-inline constexpr std::uint8_t kFs = 0x1C;
-inline constexpr std::uint8_t kStx = 0x02;
-inline constexpr std::uint8_t kAck = 0x06;
-inline constexpr std::uint8_t kNak = 0x15;
-inline constexpr std::uint8_t kCan = 0x18;
-inline constexpr std::uint8_t kEm = 0x19;
-inline constexpr std::uint8_t kFf = 0x0C;
+// The device names the control bytes without their namespace.
+using namespace tarnwick::control_bytes;
 
 inline void StoreLe16(std::uint8_t* p, std::uint32_t v) {
     p[0] = static_cast<std::uint8_t>(v);

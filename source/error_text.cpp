@@ -31,13 +31,20 @@ constexpr std::array<ErrorMeaning, 15> kMeanings{{
     {TARNWICK_ERROR_WINDOW_SIZE, "window wider than 32752 pixels (ESC level 8 also: height beyond 16 bits)"},
 }};
 
+const ErrorMeaning* FindMeaning(std::int32_t code) {
+    for (const ErrorMeaning& entry : kMeanings) {
+        if (entry.code == code) return &entry;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
+bool IsDriverErrorCode(std::int32_t code) { return FindMeaning(code) != nullptr; }
+
 const char* DriverErrorMeaning(std::int32_t code) {
-    for (const ErrorMeaning& entry : kMeanings) {
-        if (entry.code == code) return entry.meaning;
-    }
-    return "unknown error";
+    const ErrorMeaning* entry = FindMeaning(code);
+    return entry != nullptr ? entry->meaning : "unknown error";
 }
 
 FeederFault FeederFaultOf(std::int32_t code) {

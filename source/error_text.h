@@ -6,6 +6,9 @@
 
 namespace tarnwick::source {
 
+// Whether the driver defines this error code (every code of tarnwick/tarnwick.h).
+bool IsDriverErrorCode(std::int32_t code);
+
 // The meaning of a driver error code ("unknown error" for a code the driver does not define).
 const char* DriverErrorMeaning(std::int32_t code);
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tarnwick/window_steps.h"
+
 namespace tarnwick::source {
 
 namespace {
@@ -13,10 +15,6 @@ struct Span {
     std::uint32_t lengthPixels = 0;
     std::uint32_t startHundredths = 0;
 };
-
-constexpr std::uint32_t kEscWindowStep = 8;
-constexpr std::uint32_t kFsPackedWindowStep = 16;
-constexpr std::uint32_t kFsByteWindowStep = 2;
 
 // Whole pixels that lie inside the area at this resolution.
 std::uint32_t AreaPixels(std::uint32_t areaHundredths, std::uint16_t dpi) {
@@ -109,9 +107,7 @@ ScanWindow ExpectedScanWindow(const AreaRequest& request, AreaSize area, std::ui
 
 WindowRule EscWindowRule() { return WindowRule{kEscWindowStep, false}; }
 
-WindowRule FsWindowRule(bool bilevelOrDeepSamples) {
-    return WindowRule{bilevelOrDeepSamples ? kFsPackedWindowStep : kFsByteWindowStep, true};
-}
+WindowRule FsWindowRule(std::uint32_t bitsPerSample) { return WindowRule{FsWindowStep(bitsPerSample), true}; }
 
 LineFit PlaceWindowForEngine(ScanWindow& window, AreaSize area, std::uint16_t dpi, WindowRule rule) {
     const std::uint32_t areaPixels = AreaPixels(area.width, dpi);

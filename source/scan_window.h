@@ -52,12 +52,11 @@ struct WindowRule {
     bool originInHundredths = false;
 };
 
-// The ESC engine scans multiples of 8 pixels; the FS engine multiples of 16 pixels for bi-level
-// and 16-bit samples and of 2 otherwise. Where the rounded-up width would pass the area's right
-// edge, each cuts the window there and pads the line with the last pixel (bi-level: the last
-// byte) it scanned.
+// Each engine scans multiples of its step (tarnwick/window_steps.h); the FS engine's step depends
+// on the bits per sample. Where the rounded-up width would pass the area's right edge, each cuts
+// the window there and pads the line with the last pixel (bi-level: the last byte) it scanned.
 WindowRule EscWindowRule();
-WindowRule FsWindowRule(bool bilevelOrDeepSamples);
+WindowRule FsWindowRule(std::uint32_t bitsPerSample);
 
 // What the caller does to every delivered line to give the window asked for: the pixels to drop
 // at its start, and the pixels at its end that no placement lets the engine scan, given as copies

@@ -142,8 +142,8 @@ bool ScannerSession::Prepare(const ScanSettings& settings, std::string& error) {
     kind_ = PixelKindFor(settings.mode);
     askedWidth_ = window.widthPixels;
     lineFit_ = {};
-    const bool packedOrDeep = kind_ == PixelKind::Bilevel || BitsPerSample(kind_) == 16;
-    const WindowRule rule = record_.engineKind == TARNWICK_ENGINE_ESC ? EscWindowRule() : FsWindowRule(packedOrDeep);
+    const WindowRule rule =
+        record_.engineKind == TARNWICK_ENGINE_ESC ? EscWindowRule() : FsWindowRule(BitsPerSample(kind_));
     droppedRows_ = PlaceTopForEngine(window, settings.resolution, rule);
     // A mirrored window is placed from its right edge, which the engines handle themselves.
     if (!settings.mirror) {

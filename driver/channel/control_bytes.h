@@ -1,18 +1,14 @@
-// The control bytes of the scanner's command language.
+// The control bytes of the scanner's command language and the little-endian fields of its replies.
 #pragma once
 
 #include <cstdint>
 
+#include "tarnwick/control_bytes.h"
+
 namespace tarnwick {
 
-inline constexpr std::uint8_t kEsc = 0x1B;  // prefix of an ESC command
-inline constexpr std::uint8_t kFs = 0x1C;   // prefix of an extended command
-inline constexpr std::uint8_t kStx = 0x02;  // first byte of a reply with a ReplyHeader
-inline constexpr std::uint8_t kAck = 0x06;
-inline constexpr std::uint8_t kNak = 0x15;  // what scanners answer to a command they refuse
-inline constexpr std::uint8_t kCan = 0x18;
-inline constexpr std::uint8_t kEm = 0x19;   // feed one sheet
-inline constexpr std::uint8_t kFf = 0x0C;   // eject the sheet
+// The driver names the control bytes without their namespace.
+using namespace control_bytes;
 
 inline constexpr std::uint32_t kReplyHeaderSize = 4;
 

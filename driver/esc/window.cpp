@@ -1,13 +1,14 @@
 #include "window.h"
 
 #include "lines/line_routines.h"
+#include "tarnwick/window_steps.h"
 
 namespace tarnwick {
 
 namespace {
 
-constexpr std::uint32_t RoundUp8(std::uint32_t v) { return (v + 7u) & ~7u; }
-constexpr std::uint32_t RoundDown8(std::uint32_t v) { return v & ~7u; }
+constexpr std::uint32_t RoundDownToStep(std::uint32_t v) { return v / kEscWindowStep * kEscWindowStep; }
+constexpr std::uint32_t RoundUpToStep(std::uint32_t v) { return RoundDownToStep(v + kEscWindowStep - 1); }
 
 // Above these scan rates (dpi x zoom percent) the exact product would lose precision, so
 // the width is taken from rounded percentages instead.
@@ -28,7 +29,7 @@ std::uint32_t WidestWindow(std::uint32_t areaWidth, std::uint32_t topResolution,
     }
     const std::uint64_t scaled = static_cast<std::uint64_t>(PercentRatio(areaWidth, topResolution)) *
                                  PercentOf16(resolution, zoomPercent);
-    return RoundDown8(Saturate32((scaled + 50) / 100));
+    return RoundDownToStep(Saturate32((scaled + 50) / 100));
 }
 
 WindowPlacement PlaceWindow(const WindowRequest& r) {
@@ -41,12 +42,12 @@ WindowPlacement PlaceWindow(const WindowRequest& r) {
             wanted = r.widest - r.left;
             right = r.widest;
         }
-        const std::uint32_t wanted8 = RoundUp8(wanted);
+        const std::uint32_t wanted8 = RoundUpToStep(wanted);
         if (static_cast<std::int32_t>(right - wanted8) >= 0) {
             p.width = wanted8;
             p.x = right - wanted8;
         } else {
-            p.width = RoundDown8(wanted);
+            p.width = RoundDownToStep(wanted);
             p.x = right - p.width;
         }
         // A mirrored line starts at the window's right edge. Pixels left of the window that
@@ -56,9 +57,9 @@ WindowPlacement PlaceWindow(const WindowRequest& r) {
         p.padPixels = r.width - delivered;
         return p;
     }
-    const std::uint32_t width8 = RoundUp8(r.width);
+    const std::uint32_t width8 = RoundUpToStep(r.width);
     if (static_cast<std::uint64_t>(r.left) + width8 > r.widest) {
-        p.width = RoundDown8(r.widest - r.left);
+        p.width = RoundDownToStep(r.widest - r.left);
         p.padPixels = r.width - p.width;
     } else {
         p.width = width8;

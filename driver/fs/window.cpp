@@ -1,11 +1,12 @@
 #include "window.h"
 
+#include "tarnwick/window_steps.h"
+
 namespace tarnwick::fs {
 
 ScanWindow PlaceWindow(std::uint32_t x, std::uint32_t width, std::uint32_t areaWidth, std::uint32_t depth,
                        bool mirror) {
-    // One byte per sample needs even widths; packed and deep samples need multiples of 16.
-    const std::uint32_t alignment = depth >= 5 && depth <= 8 ? 2 : 16;
+    const std::uint32_t alignment = FsWindowStep(depth);
     auto roundDown = [alignment](std::uint32_t v) { return v & ~(alignment - 1); };
     auto roundUp = [&](std::uint32_t v) { return roundDown(v + alignment - 1); };
     const std::uint32_t room = areaWidth > x ? areaWidth - x : 0;

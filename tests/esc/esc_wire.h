@@ -10,8 +10,6 @@
 
 namespace tarnwick::test {
 
-inline constexpr std::uint8_t kCanByte = 0x18;
-
 // A copy of a field of a packed record, so that a check does not bind a reference to a
 // misaligned field.
 template <typename T>

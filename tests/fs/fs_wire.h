@@ -10,8 +10,6 @@
 
 namespace tarnwick::test {
 
-inline constexpr std::uint8_t kCanByte = 0x18;
-
 struct AreaSize {
     std::uint32_t width;
     std::uint32_t height;

@@ -9,13 +9,15 @@
 #include <tuple>
 #include <vector>
 
-#include "driver_codes.h"
+#include "error_text.h"
 #include "sim_caller.h"
 #include "sim_control.h"
 #include "unloaded_driver_checks.h"
 
 namespace tarnwick::reliability {
 namespace {
+
+using source::IsDriverErrorCode;
 
 constexpr std::uint32_t kUntouched = 0x77;  // AcquireInfo status before the case: not written
 constexpr std::uint32_t kRefused = TARNWICK_ACQUIRE_FAILED;

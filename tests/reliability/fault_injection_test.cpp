@@ -9,13 +9,15 @@
 #include <map>
 #include <utility>
 
-#include "driver_codes.h"
+#include "error_text.h"
 #include "leak_check.h"
 #include "scenarios.h"
 #include "sim_control.h"
 
 namespace tarnwick::reliability {
 namespace {
+
+using source::IsDriverErrorCode;
 
 constexpr TessportSimCall kCalls[] = {TESSPORT_SIM_READ, TESSPORT_SIM_WRITE, TESSPORT_SIM_OPEN};
 constexpr const char* kCallOption[] = {"fail-read", "fail-write", "fail-open"};

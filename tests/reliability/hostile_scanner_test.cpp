@@ -9,12 +9,14 @@
 #include <cstdio>
 #include <iterator>
 
-#include "driver_codes.h"
+#include "error_text.h"
 #include "leak_check.h"
 #include "scenarios.h"
 
 namespace tarnwick::reliability {
 namespace {
+
+using source::IsDriverErrorCode;
 
 const char* const kHostileOptions[] = {
     "nak=@", "nak=I", "nak=F", "nak=?", "nak=f", "nak=C", "nak=R", "nak=A", "nak=d", "nak=G", "nak=W", "nak=p",

@@ -118,27 +118,30 @@ INSTANTIATE_TEST_SUITE_P(
         // From pixel 1 the rest of the area is 849 pixels; 848 of them from pixel 1 on.
         PlacementCase{"EscNearlyTheWholeWidth", EscWindowRule(), 100, {1, 0, 849, 9, 1, 0}, {0, 1}, {1, 0, 848, 9, 1, 0}},
         PlacementCase{"EscFromTwoToTheEdge", EscWindowRule(), 100, {2, 0, 848, 9, 2, 0}, {0, 0}, {2, 0, 848, 9, 2, 0}},
-        PlacementCase{"FsPackedSevenToTheEdge", FsWindowRule(true), 100, {843, 5, 7, 39, 843, 5}, {9, 0},
+        PlacementCase{"FsPackedSevenToTheEdge", FsWindowRule(1), 100, {843, 5, 7, 39, 843, 5}, {9, 0},
                       {834, 5, 16, 39, 834, 5}},
-        PlacementCase{"FsPackedSixteenFromTheEdgeStays", FsWindowRule(true), 100, {834, 0, 16, 9, 834, 0}, {0, 0},
+        // Two bytes a sample: the same step as packed samples.
+        PlacementCase{"FsDeepSevenToTheEdge", FsWindowRule(16), 100, {843, 5, 7, 39, 843, 5}, {9, 0},
+                      {834, 5, 16, 39, 834, 5}},
+        PlacementCase{"FsPackedSixteenFromTheEdgeStays", FsWindowRule(1), 100, {834, 0, 16, 9, 834, 0}, {0, 0},
                       {834, 0, 16, 9, 834, 0}},
-        PlacementCase{"FsBytesLastPixel", FsWindowRule(false), 100, {849, 0, 1, 9, 849, 0}, {1, 0}, {848, 0, 2, 9, 848, 0}},
-        PlacementCase{"FsBytesTwoFromTheEdgeStay", FsWindowRule(false), 100, {848, 0, 2, 9, 848, 0}, {0, 0},
+        PlacementCase{"FsBytesLastPixel", FsWindowRule(8), 100, {849, 0, 1, 9, 849, 0}, {1, 0}, {848, 0, 2, 9, 848, 0}},
+        PlacementCase{"FsBytesTwoFromTheEdgeStay", FsWindowRule(8), 100, {848, 0, 2, 9, 848, 0}, {0, 0},
                       {848, 0, 2, 9, 848, 0}},
         // 31 pixels to the edge at 50 dpi (425 wide): 32 would pass it.
-        PlacementCase{"FsPackedThirtyOneToTheEdgeAt50Dpi", FsWindowRule(true), 50, {394, 0, 31, 9, 788, 0}, {1, 0},
+        PlacementCase{"FsPackedThirtyOneToTheEdgeAt50Dpi", FsWindowRule(1), 50, {394, 0, 31, 9, 788, 0}, {1, 0},
                       {393, 0, 32, 9, 786, 0}},
         // The whole width at 75 dpi, 637 pixels: 624 of them in multiples of 16, 13 repeated.
-        PlacementCase{"FsPackedWholeWidthAt75Dpi", FsWindowRule(true), 75, {0, 0, 637, 9, 0, 0}, {0, 13},
+        PlacementCase{"FsPackedWholeWidthAt75Dpi", FsWindowRule(1), 75, {0, 0, 637, 9, 0, 0}, {0, 13},
                       {0, 0, 624, 9, 0, 0}},
-        PlacementCase{"FsBytesWholeWidthAt75Dpi", FsWindowRule(false), 75, {0, 0, 637, 9, 0, 0}, {0, 1},
+        PlacementCase{"FsBytesWholeWidthAt75Dpi", FsWindowRule(8), 75, {0, 0, 637, 9, 0, 0}, {0, 1},
                       {0, 0, 636, 9, 0, 0}},
         // Pixel 2545 at 300 dpi: 848 hundredths start the engine at 2544. A scan that ends on the
         // edge starts 6 pixels past a multiple of 16, and on a multiple of 3: at 2502 (834).
-        PlacementCase{"FsPackedAt300Dpi", FsWindowRule(true), 300, {2545, 0, 5, 9, 848, 0}, {43, 0},
+        PlacementCase{"FsPackedAt300Dpi", FsWindowRule(1), 300, {2545, 0, 5, 9, 848, 0}, {43, 0},
                       {2502, 0, 48, 9, 834, 0}},
         // Pixel 101 at 300 dpi: the engine starts at 99 (33 hundredths), two pixels early.
-        PlacementCase{"FsOriginBetweenHundredthsAt300Dpi", FsWindowRule(false), 300, {101, 0, 20, 9, 33, 0}, {2, 0},
+        PlacementCase{"FsOriginBetweenHundredthsAt300Dpi", FsWindowRule(8), 300, {101, 0, 20, 9, 33, 0}, {2, 0},
                       {99, 0, 22, 9, 33, 0}}),
     [](const ::testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
 
@@ -163,10 +166,10 @@ INSTANTIATE_TEST_SUITE_P(
     Table, TopPlacement,
     ::testing::Values(
         // Row 118 at 300 dpi is 39.33 hundredths: 39, which the engine rounds to row 117.
-        TopCase{"FsRowBetweenHundredthsAt300Dpi", FsWindowRule(false), 300, {0, 118, 50, 20, 0, 39}, 1,
+        TopCase{"FsRowBetweenHundredthsAt300Dpi", FsWindowRule(8), 300, {0, 118, 50, 20, 0, 39}, 1,
                 {0, 117, 50, 21, 0, 39}},
-        TopCase{"FsRowOnAHundredthAt300Dpi", FsWindowRule(true), 300, {0, 117, 50, 20, 0, 39}, 0, {0, 117, 50, 20, 0, 39}},
-        TopCase{"FsAt100Dpi", FsWindowRule(true), 100, {0, 118, 50, 20, 0, 118}, 0, {0, 118, 50, 20, 0, 118}},
+        TopCase{"FsRowOnAHundredthAt300Dpi", FsWindowRule(1), 300, {0, 117, 50, 20, 0, 39}, 0, {0, 117, 50, 20, 0, 39}},
+        TopCase{"FsAt100Dpi", FsWindowRule(1), 100, {0, 118, 50, 20, 0, 118}, 0, {0, 118, 50, 20, 0, 118}},
         // The ESC engine takes the row itself.
         TopCase{"EscAt300Dpi", EscWindowRule(), 300, {0, 118, 50, 20, 0, 39}, 0, {0, 118, 50, 20, 0, 39}}),
     [](const ::testing::TestParamInfo<TopCase>& info) { return std::string(info.param.name); });

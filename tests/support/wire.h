@@ -6,13 +6,15 @@
 #include <vector>
 
 #include "scripted_port/scripted_port.h"
+#include "tarnwick/control_bytes.h"
 
 namespace tarnwick::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline constexpr std::uint8_t kAckByte = 0x06;
-inline constexpr std::uint8_t kNakByte = 0x15;
+inline constexpr std::uint8_t kAckByte = control_bytes::kAck;
+inline constexpr std::uint8_t kNakByte = control_bytes::kNak;
+inline constexpr std::uint8_t kCanByte = control_bytes::kCan;
 
 inline Bytes Esc(char letter) { return {0x1B, static_cast<std::uint8_t>(letter)}; }
 inline Bytes Fs(char letter) { return {0x1C, static_cast<std::uint8_t>(letter)}; }

@@ -3,12 +3,13 @@
 #include <cerrno>
 #include <ostream>
 
+#include "tarnwick/control_bytes.h"
 #include "usb_port_fixture.h"
 
 namespace tarnwick::usb_test {
 namespace {
 
-constexpr std::uint8_t kEsc = 0x1B;
+using control_bytes::kEsc;
 
 // Where in the exchange the fault strikes: at the claim, or at the reply to a command.
 enum class When { kOpen, kReply };

@@ -5,13 +5,14 @@
 #include <fstream>
 #include <ostream>
 
+#include "tarnwick/control_bytes.h"
 #include "usb_port_fixture.h"
 
 namespace tarnwick::usb_test {
 namespace {
 
-constexpr std::uint8_t kEsc = 0x1B;
-constexpr std::uint8_t kAck = 0x06;
+using control_bytes::kAck;
+using control_bytes::kEsc;
 
 class OpenFixture : public UsbPortFixture {
 protected:

@@ -7,13 +7,14 @@
 #include <ostream>
 
 #include "port_session.h"
+#include "tarnwick/control_bytes.h"
 #include "usb_port_fixture.h"
 
 namespace tarnwick::usb_test {
 namespace {
 
-constexpr std::uint8_t kEsc = 0x1B;
-constexpr std::uint8_t kAck = 0x06;
+using control_bytes::kAck;
+using control_bytes::kEsc;
 
 // Host writes of an ESC conversation: reset, identity, status, a 200 x 30 window in blocks of
 // ten lines, the scan and the ACKs that ask for its next blocks.

@@ -9,6 +9,7 @@
 #include <ostream>
 
 #include "port_session.h"
+#include "tarnwick/control_bytes.h"
 #include "winusb_fixture.h"
 #include "winusb_config.h"
 #include "winusb_port.h"
@@ -16,8 +17,8 @@
 namespace tarnwick::winusb_test {
 namespace {
 
-constexpr std::uint8_t kEsc = 0x1B;
-constexpr std::uint8_t kAck = 0x06;
+using control_bytes::kAck;
+using control_bytes::kEsc;
 const std::vector<std::uint8_t> kReset = {kEsc, '@'};
 const std::vector<std::uint8_t> kIdentity = {kEsc, 'I'};
 

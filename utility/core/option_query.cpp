@@ -3,13 +3,15 @@
 #include <array>
 
 #include "../resource_ids.h"
+#include "tarnwick/control_bytes.h"
 
 namespace ostrel {
 
 namespace {
 
-constexpr std::uint8_t kEsc = 0x1B;
-constexpr std::uint8_t kStx = 0x02;
+using tarnwick::control_bytes::kEsc;
+using tarnwick::control_bytes::kStx;
+
 constexpr std::uint8_t kInstalledBit = 0x80;
 constexpr std::size_t kAdfStatusOffset = 1;
 constexpr std::size_t kTpuStatusOffset = 6;
