@@ -39,7 +39,9 @@ TEST(SettingsCatalogue, OffersTheSourcesTheScannerHasWithTheirAreas) {
         EXPECT_EQ(catalogue.sources, c.sources) << c.what;
         EXPECT_EQ(catalogue.Area(ScanSource::Flatbed).height, 1170u) << c.what;
         for (ScanSource source : c.sources) EXPECT_TRUE(catalogue.Offers(source)) << c.what;
-        if (c.sources.size() > 1) EXPECT_EQ(catalogue.Area(c.sources[1]).height, 1400u) << c.what;
+        if (c.sources.size() > 1) {
+            EXPECT_EQ(catalogue.Area(c.sources[1]).height, 1400u) << c.what;
+        }
     }
 }
 
