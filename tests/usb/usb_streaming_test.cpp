@@ -48,17 +48,16 @@ protected:
 struct StreamCase {
     const char* name;
     Framing framing;
-    // A transfer the scanner ends early (short or zero-length packet) near the end of the read
-    // leaves the last bytes without a transfer until the host queues the next one: once.
-    std::uint32_t allowedWaits = 0;
 };
 
 void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
 
 class StreamingTest : public StreamingFixture, public ::testing::WithParamInterface<StreamCase> {};
 
-// A synchronous reader leaves the scanner waiting at the end of every transfer of the block.
-TEST_P(StreamingTest, ScannerDoesNotWaitForATransferWithinARead) {
+// A synchronous reader leaves the scanner waiting at the end of every transfer of the block: it
+// never has a second transfer submitted. (How long the scanner waits depends on the host's
+// timing, so the streaming benchmark measures that, not this test.)
+TEST_P(StreamingTest, TransfersStayQueuedBehindTheOneTheScannerFills) {
     Plug plug;
     plug.framing = GetParam().framing;
     const std::size_t block = StartLargeScan(plug);
@@ -66,10 +65,10 @@ TEST_P(StreamingTest, ScannerDoesNotWaitForATransferWithinARead) {
     std::vector<std::uint8_t> expected(block);
     ASSERT_TRUE(twin_->Read(expected.data(), static_cast<std::uint32_t>(block)));
     const std::uint32_t transfersBefore = bed_.Scanner().InTransfers();
-    const std::uint32_t waitsBefore = bed_.Scanner().WaitsWithoutTransfer();
+    bed_.Scanner().TakeMostInTransfersOutstanding();
 
     EXPECT_EQ(ReadBytes(static_cast<std::uint32_t>(block)), expected);
-    EXPECT_LE(bed_.Scanner().WaitsWithoutTransfer() - waitsBefore, GetParam().allowedWaits);
+    EXPECT_GE(bed_.Scanner().TakeMostInTransfersOutstanding(), 2u);
     EXPECT_GT(bed_.Scanner().InTransfers() - transfersBefore, 4u);  // the block took several transfers
     EXPECT_EQ(bed_.Scanner().QueuedInTransfers(), 0u);
     EXPECT_EQ(bed_.Scanner().OverflowedTransfers(), 0u);
@@ -80,9 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StreamCase{"high_speed", {512, 0, false, 200}},
                       StreamCase{"full_speed", {64, 0, false, 100}},
                       // the scanner ends a transfer with a short packet every 20000 bytes
-                      StreamCase{"short_packets", {512, 20000, false, 400}, 1},
+                      StreamCase{"short_packets", {512, 20000, false, 400}},
                       // every 64 KiB of the block ended by a zero-length packet
-                      StreamCase{"zero_length_packets", {512, 65536, true, 200}, 1}),
+                      StreamCase{"zero_length_packets", {512, 65536, true, 200}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct QueuedFaultCase {

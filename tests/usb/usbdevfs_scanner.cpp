@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace tarnwick::usb_test {
 
@@ -120,6 +121,11 @@ std::uint32_t UsbdevfsScanner::WaitsWithoutTransfer() {
 std::chrono::steady_clock::duration UsbdevfsScanner::WaitedWithoutTransfer() {
     std::lock_guard lock(mutex_);
     return waited_;
+}
+
+std::uint32_t UsbdevfsScanner::TakeMostInTransfersOutstanding() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(mostInOutstanding_, 0);
 }
 
 std::uint32_t UsbdevfsScanner::QueuedInTransfers() {
@@ -306,6 +312,9 @@ std::pair<long, int> UsbdevfsScanner::Submit(UMockdevIoctlData* arg) {
         packets_.clear();  // not even the reply in hand comes out
     }
     urbs_.push_back(urb);
+    const auto outstanding = static_cast<std::uint32_t>(
+        std::count_if(urbs_.begin(), urbs_.end(), [&](const Urb& submitted) { return submitted.endpoint == scanner_.in; }));
+    mostInOutstanding_ = std::max(mostInOutstanding_, outstanding);
     if (inHalted_) {
         // The halt ends the transfer the endpoint works on; those queued behind it wait until
         // the host cancels them.

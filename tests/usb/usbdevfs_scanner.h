@@ -90,6 +90,10 @@ public:
     // buffer stops its carriage for.
     std::uint32_t WaitsWithoutTransfer();
     std::chrono::steady_clock::duration WaitedWithoutTransfer();
+    // The most IN transfers the host had submitted and not yet reaped at once since the last call
+    // (which starts the count again): how far ahead of the scanner the host reads, whatever the
+    // timing of either side.
+    std::uint32_t TakeMostInTransfersOutstanding();
 
 private:
     struct Urb {
@@ -140,6 +144,7 @@ private:
     std::uint32_t waits_ = 0;
     std::chrono::steady_clock::duration waited_{};
     std::uint32_t inTransfers_ = 0;
+    std::uint32_t mostInOutstanding_ = 0;
     std::uint32_t overflowed_ = 0;
     std::uint32_t discarded_ = 0;
     std::uint32_t foreignBytes_ = 0;
