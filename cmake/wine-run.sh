@@ -2,6 +2,8 @@
 # Runs a win32 program under Wine with the build tree's prefix (made by wine-prefix.sh).
 # Exits 77, a skipped test for CTest, when this machine cannot run 32-bit Windows programs.
 # TARNWICK_WINE_WINDOWS=1: the program opens windows (see below).
+# TARNWICK_WINE_EXPECTED_STATUS=N: a program that is not a test executable and answers with N
+# (other than 0) has run to its end, as one that exits 0 has.
 # Skips and repeated runs are also noted, one line each, in the prefix's .wine-run-notes
 # ("unusable PROGRAM REASON", "budget PROGRAM", "rerun PROGRAM RUNS") for the test run's summary.
 prefix="${TARNWICK_WINEPREFIX:-$(pwd)/wineprefix}"
@@ -45,7 +47,7 @@ for attempt in 1 2 3; do
     note budget "$program"
     exit 77
   fi
-  [ "$status" -eq 0 ] || [ "$status" -eq 77 ] && break
+  [ "$status" -eq 0 ] || [ "$status" -eq 77 ] || [ "$status" -eq "${TARNWICK_WINE_EXPECTED_STATUS:-0}" ] && break
   grep -q '^\[==========\] .* ran\.' "$output" && break
   [ "$attempt" -lt 3 ] && echo "wine-run: the program did not run to its end (status $status); running it again" >&2
 done

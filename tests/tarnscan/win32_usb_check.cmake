@@ -4,6 +4,8 @@
 # loaded (tarnscan's "cannot load the driver" code).
 # -DWINE_RUN=cmake/wine-run.sh -DTARNSCAN=path/tarnscan.exe -DDRIVER_MISSING=exit code
 unset(ENV{TESSPORT_USB})
+# That refusal is the program's answer, not a run that Wine cut short: no second run.
+set(ENV{TARNWICK_WINE_EXPECTED_STATUS} ${DRIVER_MISSING})
 execute_process(
   COMMAND sh ${WINE_RUN} ${TARNSCAN} -d usb --info
   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
