@@ -205,18 +205,25 @@ const std::array<OptionRule, 35> kOptions{{
     {"no-fs", false, [](Builder& b, std::string_view) { b.profile.fsCapable = false; return true; }},
 }};
 
-bool ApplyProfileName(std::string_view name, DeviceProfile& profile) {
-    if (name.empty()) name = "esc-b8";
+constexpr std::string_view kDefaultProfile = "esc-b8";
+
+const NamedProfile* FindProfile(std::string_view name) {
     for (const NamedProfile& entry : kProfiles) {
-        if (entry.name != name) continue;
-        profile.fsCapable = entry.fsCapable;
-        profile.levelLetter = entry.levelLetter;
-        profile.levelDigit = entry.levelDigit;
-        profile.baseDpi = entry.baseDpi;
-        profile.modelName = std::string(entry.modelName);
-        return true;
+        if (entry.name == name) return &entry;
     }
-    return false;
+    return nullptr;
+}
+
+bool ApplyProfileName(std::string_view name, DeviceProfile& profile) {
+    if (name.empty()) name = kDefaultProfile;
+    const NamedProfile* entry = FindProfile(name);
+    if (entry == nullptr) return false;
+    profile.fsCapable = entry->fsCapable;
+    profile.levelLetter = entry->levelLetter;
+    profile.levelDigit = entry->levelDigit;
+    profile.baseDpi = entry->baseDpi;
+    profile.modelName = std::string(entry->modelName);
+    return true;
 }
 
 bool ApplyOption(Builder& builder, std::string_view option, std::string& error) {
@@ -273,6 +280,25 @@ std::uint32_t DeviceProfile::OptionAreaHeight() const {
     if (optionUnit == OptionUnit::None) return 0;
     return HundredthsToPixels(optionUnit == OptionUnit::Adf ? kAdfAreaHeight : kTpuAreaHeight, baseDpi);
 }
+
+std::vector<ProfileSummary> ProfileSummaries() {
+    std::vector<ProfileSummary> summaries;
+    for (const NamedProfile& entry : kProfiles) {
+        DeviceProfile profile;
+        ApplyProfileName(entry.name, profile);
+        std::string description = std::string(entry.fsCapable ? "FS" : "ESC") + " command set, level " +
+                                  entry.levelLetter + entry.levelDigit + ", " + std::to_string(entry.baseDpi) + " dpi";
+        // The driver's FS engine does not double a resolution: an FS model offers its base one only.
+        if (profile.DoublesResolution() && !entry.fsCapable) {
+            description += " (accepts " + std::to_string(profile.MaxDpi()) + ")";
+        }
+        if (entry.name == kDefaultProfile) description += " (the default scanner)";
+        summaries.push_back({entry.name, std::move(description)});
+    }
+    return summaries;
+}
+
+bool NamesProfile(std::string_view text) { return FindProfile(text.substr(0, text.find(','))) != nullptr; }
 
 bool ParseProfile(std::string_view text, DeviceProfile& profile, std::string& error) {
     profile = DeviceProfile{};

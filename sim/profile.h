@@ -85,6 +85,16 @@ struct DeviceProfile {
     std::uint32_t OptionAreaHeight() const;
 };
 
+// A profile name and what the scanner it names is, for a device listing.
+struct ProfileSummary {
+    std::string_view name;
+    std::string description;
+};
+std::vector<ProfileSummary> ProfileSummaries();
+
+// Whether `text` ("PROFILE[,OPTION...]") starts with a known profile name.
+bool NamesProfile(std::string_view text);
+
 // Parses a profile text; an empty text is the default scanner. On failure `error` says why.
 bool ParseProfile(std::string_view text, DeviceProfile& profile, std::string& error);
 

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <optional>
 
-#include "simulator_profiles.h"
 #include "system.h"
 #include "usb_scanners.h"
 
@@ -70,6 +69,12 @@ bool EndsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// A library file rather than a simulator profile.
+bool IsPortLibraryPath(const std::string& device) {
+    return device.find('/') != std::string::npos || device.find('\\') != std::string::npos ||
+           EndsWith(device, ".so") || EndsWith(device, ".dll");
+}
+
 }  // namespace
 
 LoadedLibrary::~LoadedLibrary() {
@@ -85,15 +90,12 @@ LoadedLibrary& LoadedLibrary::operator=(LoadedLibrary&& other) noexcept {
     return *this;
 }
 
-bool IsPortLibraryPath(const std::string& device) {
-    return device.find('/') != std::string::npos || device.find('\\') != std::string::npos ||
-           EndsWith(device, ".so") || EndsWith(device, ".dll");
-}
-
 DeviceAddress ParseDeviceAddress(const std::string& device) {
     if (device.empty()) return {};
     if (NamesUsbDevice(device)) return {DeviceAddress::Kind::Usb, std::string(UsbSelector(device))};
-    if (!NamesSimulatorProfile(device) && IsPortLibraryPath(device)) return {DeviceAddress::Kind::PortLibrary, device};
+    // A simulator profile's options may hold paths ("esc-b8,image=/x.png"): only what comes
+    // before the first comma tells a port library's path from a profile.
+    if (IsPortLibraryPath(device.substr(0, device.find(',')))) return {DeviceAddress::Kind::PortLibrary, device};
     return {DeviceAddress::Kind::Simulator, device};
 }
 

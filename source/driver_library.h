@@ -49,9 +49,10 @@ struct DeviceAddress {
     std::string target;  // the simulator profile with its options, the port library's path, the USB selector
 };
 
-// "PROFILE[,OPTION...]" (a known profile first: its options may hold paths), a port library's
-// path, "usb[:SELECTOR]", or empty for the default scanner. A name that is none of them is taken
-// as a profile, for the simulator to refuse.
+// "PROFILE[,OPTION...]", a port library's path, "usb[:SELECTOR]", or empty for the default
+// scanner. What comes before the first comma is a path when it holds a slash or a backslash or
+// ends in .so or .dll (a profile's options may hold paths); any other name is taken as a profile,
+// for the simulator to refuse.
 DeviceAddress ParseDeviceAddress(const std::string& device);
 
 // The driver and the port library under it. The port library is loaded first (so that the
@@ -85,8 +86,5 @@ private:
     LoadedLibrary driver_;
     DriverApi api_;
 };
-
-// True when `device` names a library file rather than a simulator profile.
-bool IsPortLibraryPath(const std::string& device);
 
 }  // namespace tarnwick::source

@@ -48,6 +48,30 @@ TEST(ProfileTest, ProfileNamesSelectCommandSetLevelAndModel) {
     }
 }
 
+// The device listing comes from the same table the names select from.
+TEST(ProfileTest, SummariesDescribeEveryProfileName) {
+    const std::vector<ProfileSummary> summaries = ProfileSummaries();
+    ASSERT_FALSE(summaries.empty());
+    for (const ProfileSummary& summary : summaries) {
+        EXPECT_TRUE(NamesProfile(summary.name)) << summary.name;
+        DeviceProfile profile;
+        std::string error;
+        EXPECT_TRUE(ParseProfile(summary.name, profile, error)) << summary.name << ": " << error;
+    }
+    const auto described = [&](std::string_view name) {
+        for (const ProfileSummary& summary : summaries) {
+            if (summary.name == name) return summary.description;
+        }
+        return std::string("(not listed)");
+    };
+    EXPECT_EQ(described("esc-b8"), "ESC command set, level B8, 1200 dpi (the default scanner)");
+    EXPECT_EQ(described("fs-b3"), "FS command set, level B3, 600 dpi");
+    EXPECT_EQ(described("tq-4200"), "ESC command set, level B6, 300 dpi (accepts 600)");
+    EXPECT_EQ(described("tq-5800x"), "FS command set, level B8, 400 dpi");
+    EXPECT_TRUE(NamesProfile("esc-b8,image=/tmp/page.png"));
+    EXPECT_FALSE(NamesProfile("esc-b9"));
+}
+
 TEST(ProfileTest, OptionsSetGeometryUnitsAndFaults) {
     DeviceProfile profile = Parse("esc-b8,dpi=600,area=a3,adf-caps,sheets=3,paper=a5,fail-read=4+,nak=Gz,"
                                   "reply-length=I:200,status=0x80");

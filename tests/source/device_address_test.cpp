@@ -16,12 +16,13 @@ TEST(DeviceAddress, TellsProfilesPathsAndUsbApart) {
     const Case table[] = {
         {"", Kind::Default, ""},
         {"esc-b8", Kind::Simulator, "esc-b8"},
-        // A profile's options may name files: the profile decides, not the slash.
+        // A profile's options may name files: what comes before the first comma decides.
         {"esc-b8,image=/tmp/page.png", Kind::Simulator, "esc-b8,image=/tmp/page.png"},
         {"fs-b8,adf,sheets=2", Kind::Simulator, "fs-b8,adf,sheets=2"},
         // An unknown name goes to the simulator, which refuses it with its own message.
         {"esc-b8x", Kind::Simulator, "esc-b8x"},
         {"/opt/tarnwick/libtessport.so", Kind::PortLibrary, "/opt/tarnwick/libtessport.so"},
+        {"/opt/scanners,old/libtessport.so", Kind::PortLibrary, "/opt/scanners,old/libtessport.so"},
         {"libtessport_usb.so", Kind::PortLibrary, "libtessport_usb.so"},
         {"ports\\tessport.dll", Kind::PortLibrary, "ports\\tessport.dll"},
         {"usb", Kind::Usb, ""},

@@ -10,7 +10,6 @@
 #include "driver_library.h"
 #include "profile.h"
 #include "settings_catalogue.h"
-#include "simulator_profiles.h"
 #include "units.h"
 #include "usb_scanners.h"
 
@@ -267,14 +266,15 @@ const std::array<OptionEntry, 38> kOptions{{
     {'d', "device", ArgumentKind::Required,
      [](CommandLine& o, std::string_view v, std::string& e) {
          o.device = std::string(v);
+         const bool simulator =
+             tarnwick::source::ParseDeviceAddress(o.device).kind == tarnwick::source::DeviceAddress::Kind::Simulator;
          if (v.empty()) {
              e = "--device needs a simulator profile or a port library path";
-         } else if (!tarnwick::source::IsPortLibraryPath(o.device) && !tarnwick::source::NamesSimulatorProfile(v) &&
-                    !tarnwick::source::NamesUsbDevice(v)) {
+         } else if (simulator && !tessport_sim::NamesProfile(v)) {
              e = "unknown simulator profile '" + std::string(v.substr(0, v.find(','))) +
                  "' (tarnscan -L lists them; a port library is given by its path, a USB scanner as usb or "
                  "usb:VVVV:PPPP)";
-         } else if (tarnwick::source::NamesSimulatorProfile(v)) {
+         } else if (simulator) {
              // A mistyped simulator option would otherwise only show as a scanner that does not answer.
              tessport_sim::DeviceProfile profile;
              std::string why;

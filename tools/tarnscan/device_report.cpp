@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "profile.h"
 #include "scan_settings.h"
 #include "scan_window.h"
 #include "settings_catalogue.h"
-#include "simulator_profiles.h"
 #include "units.h"
 #include "usb_scanners.h"
 
@@ -133,8 +133,8 @@ void PrintDeviceOptions(const ScannerRecord& record, const tarnwick::source::Set
 
 std::vector<ListedDevice> ListedDevices(std::string& usbError) {
     std::vector<ListedDevice> devices;
-    for (const tarnwick::source::SimulatorProfile& profile : tarnwick::source::SimulatorProfiles()) {
-        devices.push_back({std::string(profile.name), kSimulatorVendor, std::string(profile.description)});
+    for (const tessport_sim::ProfileSummary& profile : tessport_sim::ProfileSummaries()) {
+        devices.push_back({std::string(profile.name), kSimulatorVendor, profile.description});
     }
     if (tarnwick::source::UsbPortLibraryPath().empty()) return devices;
     std::vector<std::string> usb;
