@@ -122,5 +122,28 @@ TEST(PdfBatch, FailedPageLeavesTheOldFile) {
     EXPECT_EQ(ReadFile(pdf), "earlier");
 }
 
+// A page that fails after others went into the document is cut off; the pages before stay, a
+// whole document (the old file is replaced by it), whichever way the pages are stored.
+TEST(PdfBatch, FailedLaterPageKeepsThePagesBefore) {
+    if (!ToolAvailable("pdfinfo")) GTEST_SKIP() << "poppler-utils missing";
+    for (const char* pages : {"lossless", "jpeg"}) {
+        TemporaryDirectory directory;
+        const std::string pdf = directory.File("scan.pdf");
+        RunCommand("printf 'earlier' >" + Quoted(pdf));
+        // The 100th read falls in the second page's image data.
+        const TarnscanRun run = RunTarnscan(directory, "-d esc-b8,adf,sheets=3,fail-read=100 --source ADF --resolution 100 "
+                                                       "--mode Gray -y 100 -b --pdf-pages=" + std::string(pages) +
+                                                           " -o " + Quoted(pdf));
+        EXPECT_EQ(run.exitCode, 1) << pages << ": " << run.err;
+        EXPECT_NE(run.err.find("keeps the pages finished before"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("1 page written"), std::string::npos) << run.err;
+        const CommandResult info = RunCommand("pdfinfo " + Quoted(pdf) + " 2>&1");
+        EXPECT_NE(info.output.find("Pages:           1\n"), std::string::npos) << pages << ": " << info.output;
+        EXPECT_EQ(info.output.find("Error"), std::string::npos) << pages << ": " << info.output;
+        const std::string data = ReadFile(pdf);
+        EXPECT_TRUE(data.size() > 6 && data.compare(data.size() - 6, 6, "%%EOF\n") == 0) << pages;
+    }
+}
+
 }  // namespace
 }  // namespace tarnscan::test

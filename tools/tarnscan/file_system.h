@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -45,6 +46,10 @@ bool IsSeekable(std::FILE* stream);
 
 // Whether the stream writes into a pipe or FIFO whose reader has closed it.
 bool ReaderGone(std::FILE* stream);
+
+// Cuts the file behind `stream` back to its first `size` bytes and moves the stream's position
+// there. False for a stream that cannot move its position (a pipe).
+bool CutBack(std::FILE* stream, std::uint64_t size);
 
 // Writes the stream's data through to the disk, so that a rename cannot outrun it.
 bool FlushToDisk(std::FILE* stream);

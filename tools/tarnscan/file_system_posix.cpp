@@ -141,6 +141,12 @@ bool ReaderGone(std::FILE* stream) {
     return poll(&descriptor, 1, 0) == 1 && (descriptor.revents & POLLERR) != 0;
 }
 
+bool CutBack(std::FILE* stream, std::uint64_t size) {
+    const auto offset = static_cast<off_t>(size);
+    return IsSeekable(stream) && std::fflush(stream) == 0 && ftruncate(fileno(stream), offset) == 0 &&
+           fseeko(stream, offset, SEEK_SET) == 0;
+}
+
 bool FlushToDisk(std::FILE* stream) { return std::fflush(stream) == 0 && fsync(fileno(stream)) == 0; }
 
 bool RenameOver(const std::string& from, const std::string& to, std::string& error) {

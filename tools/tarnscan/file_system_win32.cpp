@@ -79,6 +79,12 @@ bool IsSeekable(std::FILE* stream) {
 // argument"); the write end of an anonymous pipe cannot be asked beforehand.
 bool ReaderGone(std::FILE*) { return false; }
 
+bool CutBack(std::FILE* stream, std::uint64_t size) {
+    const auto offset = static_cast<long long>(size);
+    return IsSeekable(stream) && std::fflush(stream) == 0 && _chsize_s(_fileno(stream), offset) == 0 &&
+           _fseeki64(stream, offset, SEEK_SET) == 0;
+}
+
 bool FlushToDisk(std::FILE* stream) { return std::fflush(stream) == 0 && _commit(_fileno(stream)) == 0; }
 
 bool RenameOver(const std::string& from, const std::string& to, std::string& error) {

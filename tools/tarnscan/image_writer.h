@@ -32,17 +32,27 @@ inline std::string WriteFailure(const char* format, std::FILE* file, int systemE
     return text;
 }
 
+// A writer of one document that takes one page after another (PDF).
+class DocumentWriter : public ImageWriter {
+public:
+    // Cuts off a page begun and not finished, so that the file holds the pages finished before
+    // it; the writer takes no page after that. False (with Error()) where the file cannot be cut.
+    virtual bool DropUnfinishedPage() = 0;
+};
+
 // Whether this build can write `format` (win32 builds have PNM only).
 bool WriterAvailable(ImageFileFormat format);
 // A writer into `file`, which stays the caller's; null when the format is not available. A PDF
 // writer takes one page after another into the same document (`pdfPages`: how they are stored).
 std::unique_ptr<ImageWriter> CreateImageWriter(ImageFileFormat format, std::FILE* file,
                                                PdfPages pdfPages = PdfPages::Lossless);
+// A writer of one document of many pages for `format`; null where the format or the build has none.
+std::unique_ptr<DocumentWriter> CreateDocumentWriter(ImageFileFormat format, std::FILE* file, PdfPages pdfPages);
 
 std::unique_ptr<ImageWriter> MakePnmWriter(std::FILE* file);
 std::unique_ptr<ImageWriter> MakePngWriter(std::FILE* file);
 std::unique_ptr<ImageWriter> MakeTiffWriter(std::FILE* file);
 std::unique_ptr<ImageWriter> MakeJpegWriter(std::FILE* file);
-std::unique_ptr<ImageWriter> MakePdfWriter(std::FILE* file, PdfPages pages);
+std::unique_ptr<DocumentWriter> MakePdfWriter(std::FILE* file, PdfPages pages);
 
 }  // namespace tarnscan

@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <vector>
 
+#include "file_system.h"
 #include "image_writer.h"
 #include "jpeg_encoder.h"
 
@@ -21,7 +22,7 @@ constexpr int kCatalog = 1;
 constexpr int kPageTree = 2;
 constexpr double kPointsPerInch = 72.0;
 
-class PdfWriter final : public ImageWriter {
+class PdfWriter final : public DocumentWriter {
 public:
     PdfWriter(std::FILE* file, PdfPages pages)
         : file_(file), pages_(pages), jpeg_([this](const std::uint8_t* bytes, std::size_t count) {
@@ -95,7 +96,19 @@ public:
             return false;
         }
         pageObjects_.push_back(page);
-        return EndRevision() && Check(std::fflush(file_) == 0);
+        if (!EndRevision() || !Check(std::fflush(file_) == 0)) return false;
+        finishedEnd_ = written_;
+        return true;
+    }
+
+    // Each finished page ended a revision of the document, so the file up to there is whole.
+    bool DropUnfinishedPage() override {
+        if (deflating_) deflateEnd(&zlib_);
+        deflating_ = false;
+        if (written_ == finishedEnd_) return true;
+        if (!os::CutBack(file_, finishedEnd_)) return Fail("PDF: the unfinished page could not be cut off");
+        written_ = finishedEnd_;
+        return true;
     }
 
 private:
@@ -209,6 +222,7 @@ private:
     ImageFormat format_;
     std::size_t rowBytes_ = 0;
     std::uint64_t written_ = 0;
+    std::uint64_t finishedEnd_ = 0;  // the end of the last finished page's revision
     std::vector<std::uint64_t> offsets_;  // by object number; 0: not written
     std::vector<int> pageObjects_;
     int image_ = 0;
@@ -219,7 +233,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ImageWriter> MakePdfWriter(std::FILE* file, PdfPages pages) {
+std::unique_ptr<DocumentWriter> MakePdfWriter(std::FILE* file, PdfPages pages) {
     return std::make_unique<PdfWriter>(file, pages);
 }
 

@@ -125,14 +125,14 @@ private:
         // The pattern was checked before the scanner was touched (tarnscan's CheckOutput).
         const std::string pattern = BatchPattern(options_.batchPattern, FormatExtension(format_));
         std::string error;
-        // A PDF batch is one document, -o's file, kept only when every page went into it.
+        // A PDF batch is one document, -o's file, with every page finished before the batch ended.
         const bool oneDocument = format_ == ImageFileFormat::Pdf;
         std::unique_ptr<OutputFile> document;
-        std::unique_ptr<ImageWriter> documentWriter;
+        std::unique_ptr<DocumentWriter> documentWriter;
         if (oneDocument) {
             document = OutputFile::Open(options_.outputFile, messages_, error);
             if (!document) return Report(kExitOutputFailed, error);
-            documentWriter = CreateImageWriter(format_, document->Stream(), options_.pdfPages);
+            documentWriter = CreateDocumentWriter(format_, document->Stream(), options_.pdfPages);
         }
         const bool fromFeeder = options_.settings.source == ScanSource::Adf;
         const bool prompting = options_.batchPrompt && !fromFeeder;
@@ -172,16 +172,20 @@ private:
                 std::fflush(stdout);
             }
         }
-        if (oneDocument) {
-            if (exitCode != kExitSuccess && written > 0) {
-                std::fprintf(messages_, "tarnscan: the PDF with the %u page%s before was not kept\n", written,
-                             written == 1 ? "" : "s");
+        if (oneDocument && written > 0) {
+            // A batch that failed keeps the pages finished before the failure.
+            const bool failed = exitCode != kExitSuccess;
+            if (failed && !documentWriter->DropUnfinishedPage()) {
+                std::fprintf(messages_, "tarnscan: %s; the PDF with the %u page%s before was not kept\n",
+                             documentWriter->Error().c_str(), written, written == 1 ? "" : "s");
                 written = 0;
-            } else if (written > 0 && !document->Keep(error)) {
+            } else if (!document->Keep(error)) {
                 written = 0;
-                exitCode = Report(kExitOutputFailed, error);
-            } else if (written > 0 && options_.batchPrint) {
-                std::printf("%s\n", document->Name().c_str());
+                const int keepFailed = Report(kExitOutputFailed, error);
+                if (!failed) exitCode = keepFailed;
+            } else {
+                if (failed) std::fprintf(messages_, "tarnscan: %s keeps the pages finished before\n", document->Name().c_str());
+                if (options_.batchPrint) std::printf("%s\n", document->Name().c_str());
             }
         }
         std::fprintf(messages_, "tarnscan: %u page%s written\n", written, written == 1 ? "" : "s");

@@ -16,4 +16,8 @@ std::unique_ptr<ImageWriter> CreateImageWriter(ImageFileFormat format, std::FILE
     return MakePnmWriter(file);
 }
 
+std::unique_ptr<DocumentWriter> CreateDocumentWriter(ImageFileFormat format, std::FILE* file, PdfPages pdfPages) {
+    return format == ImageFileFormat::Pdf ? MakePdfWriter(file, pdfPages) : nullptr;
+}
+
 }  // namespace tarnscan

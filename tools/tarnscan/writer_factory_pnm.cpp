@@ -9,4 +9,6 @@ std::unique_ptr<ImageWriter> CreateImageWriter(ImageFileFormat format, std::FILE
     return WriterAvailable(format) ? MakePnmWriter(file) : nullptr;
 }
 
+std::unique_ptr<DocumentWriter> CreateDocumentWriter(ImageFileFormat, std::FILE*, PdfPages) { return nullptr; }
+
 }  // namespace tarnscan
