@@ -147,7 +147,7 @@ bool ScannerSession::Prepare(const ScanSettings& settings, std::string& error) {
     droppedRows_ = PlaceTopForEngine(window, settings.resolution, rule);
     // A mirrored window is placed from its right edge, which the engines handle themselves.
     if (!settings.mirror) {
-        lineFit_ = PlaceWindowForEngine(window, SourceArea(record_, settings.source), settings.resolution, rule);
+        lineFit_ = PlaceWindowForEngine(window, area, settings.resolution, rule);
     }
     ApplyScanSettings(settings, window, record_);
     optionUnitSelected_ = settings.source != ScanSource::Flatbed;
