@@ -1,7 +1,6 @@
 #include "libusb_pipes.h"
 
 #include <algorithm>
-#include <chrono>
 #include <new>
 #include <utility>
 
@@ -9,12 +8,14 @@ namespace tessport_usb {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // Transfers queued at most: while the host takes one transfer's bytes, the others keep the bus busy.
 constexpr std::size_t kQueueDepth = 4;
 // libusb's events are run in slices of this length while cancelled transfers come back.
 constexpr auto kCancelWait = std::chrono::milliseconds(100);
+// How long a read first waits on a transfer that reads ahead before it takes the bytes out: a
+// block at full speed fills a transfer in a few milliseconds, and a reply that ends on a packet
+// boundary without a zero-length packet never ends it.
+constexpr auto kReadAheadSettle = std::chrono::milliseconds(20);
 
 std::uint32_t RoundUp(std::uint32_t bytes, std::uint32_t packet) { return (bytes + packet - 1) / packet * packet; }
 
@@ -73,6 +74,18 @@ LibusbInPipe::~LibusbInPipe() {
     for (const auto& slot : slots_) libusb_free_transfer(slot->transfer);
 }
 
+TransferOutcome LibusbInPipe::SubmitNext(std::uint32_t length) {
+    Slot& slot = *free_.back();
+    slot.done = 0;
+    libusb_fill_bulk_transfer(slot.transfer, handle_, endpoint_, slot.buffer.data(), static_cast<int>(length),
+                              TransferEnded, &slot.done, 0);
+    const int result = libusb_submit_transfer(slot.transfer);
+    if (result != 0) return OutcomeOf(result);
+    free_.pop_back();
+    queue_.push_back(&slot);
+    return TransferOutcome::kCompleted;
+}
+
 TransferOutcome LibusbInPipe::TopUp(std::uint32_t wanted) {
     // A transfer that ended counts with its bytes in whole packets: one that ended in a short
     // packet leaves the rest of the read to begin a new packet.
@@ -84,22 +97,21 @@ TransferOutcome LibusbInPipe::TopUp(std::uint32_t wanted) {
     // A read that fits one transfer stays one transfer, as the scanner fills it without a
     // pause; a larger one gets several, so that the next is queued when one ends.
     while (covered < wanted && !free_.empty()) {
-        Slot* slot = free_.back();
         const std::uint32_t length = std::min(transferBytes_, RoundUp(wanted - covered, packetSize_));
-        slot->done = 0;
-        libusb_fill_bulk_transfer(slot->transfer, handle_, endpoint_, slot->buffer.data(), static_cast<int>(length),
-                                  TransferEnded, &slot->done, 0);
-        const int result = libusb_submit_transfer(slot->transfer);
-        if (result != 0) return OutcomeOf(result);
-        free_.pop_back();
-        queue_.push_back(slot);
+        const TransferOutcome outcome = SubmitNext(length);
+        if (outcome != TransferOutcome::kCompleted) return outcome;
         covered += length;
+    }
+    // What the scanner sends next (the rest of a block, the next block once it is answered)
+    // finds a transfer waiting for it.
+    while (!free_.empty()) {
+        const TransferOutcome outcome = SubmitNext(transferBytes_);
+        if (outcome != TransferOutcome::kCompleted) return outcome;
     }
     return TransferOutcome::kCompleted;
 }
 
-bool LibusbInPipe::WaitFor(Slot& slot, std::uint32_t timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+bool LibusbInPipe::WaitFor(Slot& slot, Clock::time_point deadline) {
     while (slot.done == 0) {
         const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
         if (left.count() <= 0) return false;
@@ -109,18 +121,40 @@ bool LibusbInPipe::WaitFor(Slot& slot, std::uint32_t timeoutMs) {
     return true;
 }
 
+void LibusbInPipe::Cancel(Slot& slot) {
+    if (slot.done == 0) libusb_cancel_transfer(slot.transfer);
+    while (slot.done == 0) {
+        timeval wait = TimevalOf(kCancelWait);
+        libusb_handle_events_timeout_completed(context_, &wait, &slot.done);
+    }
+}
+
+bool LibusbInPipe::SettleReadAhead(std::uint32_t wanted, Clock::time_point deadline) {
+    std::chrono::microseconds settle = kReadAheadSettle;
+    while (!queue_.empty()) {
+        Slot& head = *queue_.front();
+        if (static_cast<std::uint32_t>(head.transfer->length) <= wanted) return true;
+        if (WaitFor(head, std::min(deadline, Clock::now() + settle)) || Clock::now() >= deadline) return true;
+        // Bytes go to the oldest transfer only: cancelling the head leaves those behind it
+        // queued, so the scanner is never without a transfer.
+        Cancel(head);
+        if (head.transfer->actual_length > 0 || head.transfer->status != LIBUSB_TRANSFER_CANCELLED) return true;
+        // Nothing came: the scanner is quiet (a lamp warming up). Waited for again, longer.
+        queue_.pop_front();
+        free_.push_back(&head);
+        TopUp(wanted);
+        settle *= 2;
+    }
+    return false;
+}
+
 void LibusbInPipe::CancelAndWait() {
     // The newest first: bytes only ever go to the oldest transfer still queued, so none can
     // slip past a cancelled transfer into a later one that is still running.
     for (auto slot = queue_.rbegin(); slot != queue_.rend(); ++slot) {
         if ((*slot)->done == 0) libusb_cancel_transfer((*slot)->transfer);
     }
-    for (Slot* slot : queue_) {
-        while (slot->done == 0) {
-            timeval wait = TimevalOf(kCancelWait);
-            libusb_handle_events_timeout_completed(context_, &wait, &slot->done);
-        }
-    }
+    for (Slot* slot : queue_) Cancel(*slot);
 }
 
 void LibusbInPipe::PruneEmpty() {
@@ -146,9 +180,10 @@ Received LibusbInPipe::HandOutHead(TransferOutcome outcome) {
 Received LibusbInPipe::Receive(std::uint32_t wanted, std::uint32_t timeoutMs) {
     if (handedOut_ != nullptr) free_.push_back(std::exchange(handedOut_, nullptr));
     const TransferOutcome submitted = TopUp(wanted);
-    if (queue_.empty()) return {{}, submitted};
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    if (!SettleReadAhead(wanted, deadline)) return {{}, submitted};
     Slot& head = *queue_.front();
-    if (!WaitFor(head, timeoutMs)) {
+    if (!WaitFor(head, deadline)) {
         // The head keeps what arrived; a cancelled transfer behind it that received bytes
         // stays, in order, for the next Receive.
         CancelAndWait();

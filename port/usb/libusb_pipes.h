@@ -1,10 +1,12 @@
-// The scanner's bulk pipes on libusb. The IN pipe keeps several transfers queued while a read
-// asks for more than one transfer holds, so that the bus is not idle between one transfer's end
-// and the next one's start; the OUT pipe sends one synchronous transfer at a time.
+// The scanner's bulk pipes on libusb. The IN pipe keeps several transfers queued, those a read
+// needs and behind them transfers that read ahead, and keeps them queued between reads and
+// across writes, so that the scanner always has somewhere to send to; the OUT pipe sends one
+// synchronous transfer at a time.
 #pragma once
 
 #include <libusb.h>
 
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -24,14 +26,16 @@ public:
     LibusbInPipe& operator=(const LibusbInPipe&) = delete;
 
     std::uint32_t PacketSize() const override { return packetSize_; }
-    // The bytes of the oldest queued transfer once it has ended; transfers for the rest of
+    // The bytes of the oldest queued transfer once it has ended. Transfers for the rest of
     // `wanted` are queued behind it first, each of whole packets and together never more than
-    // `wanted`, so that a reply ending on a packet boundary still ends the last of them.
+    // `wanted`, so that a reply ending on a packet boundary still ends the last of them; every
+    // slot left over then reads ahead with a whole transfer. A head that asks for more than
+    // `wanted` (one that reads ahead) is cancelled after a short wait and its bytes handed out,
+    // as a reply that ends on a packet boundary would not end it.
     Received Receive(std::uint32_t wanted, std::uint32_t timeoutMs) override;
     void ClearStall() override { libusb_clear_halt(handle_, endpoint_); }
     // Stops every queued transfer, waits until libusb gave each back and drops what they hold:
-    // output no read asked for (left by a failed read or the drain on open). Called before each
-    // command, so that no earlier output is read as its reply.
+    // output no read asked for (left by a failed read or the drain on open).
     void CancelQueued();
 
 private:
@@ -41,11 +45,20 @@ private:
         int done = 0;  // set by libusb's callback; an int, as libusb's event loop watches it
     };
 
-    // Queues transfers until the queue covers `wanted` bytes or every slot is in use; the
-    // outcome of the first submission that failed.
+    using Clock = std::chrono::steady_clock;
+
+    // Queues transfers until the queue covers `wanted` bytes, then whole transfers that read
+    // ahead until every slot is in use; the outcome of the first submission that failed.
     TransferOutcome TopUp(std::uint32_t wanted);
-    // Runs libusb's events until the slot's transfer ended; false when `timeoutMs` passed first.
-    bool WaitFor(Slot& slot, std::uint32_t timeoutMs);
+    // Submits the last free slot for `length` bytes.
+    TransferOutcome SubmitNext(std::uint32_t length);
+    // Runs libusb's events until the slot's transfer ended; false when `deadline` passed first.
+    bool WaitFor(Slot& slot, Clock::time_point deadline);
+    // Waits for a head that reads ahead (asks for more than `wanted`) until it ends or, after a
+    // short wait, cancels it so that its bytes can be handed out; an empty one goes to the back
+    // of the queue and the next wait is longer. False when the queue emptied (a submission failed).
+    bool SettleReadAhead(std::uint32_t wanted, Clock::time_point deadline);
+    void Cancel(Slot& slot);
     void CancelAndWait();
     // Forgets queued transfers that ended without a byte.
     void PruneEmpty();

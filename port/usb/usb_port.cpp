@@ -227,7 +227,8 @@ bool UsbPort::Read(void* buffer, std::uint32_t count) {
 bool UsbPort::Write(const void* buffer, std::uint32_t count) {
     if (count == 0) return true;
     if (handle_ == nullptr || buffer == nullptr) return false;
-    in_->CancelQueued();
+    // The transfers reading ahead stay queued: the reply, or the next block once this answers
+    // the last, goes straight into them.
     return Finished(WriteAll(*out_, static_cast<const std::uint8_t*>(buffer), count, TimeoutMs()));
 }
 

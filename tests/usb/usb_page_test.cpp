@@ -80,7 +80,7 @@ TEST_P(UsbPageTest, EqualsThePageStraightFromTheSimulator) {
 INSTANTIATE_TEST_SUITE_P(EnginesFormatsPacketSizes, UsbPageTest, ::testing::ValuesIn(AllPages()),
                          [](const auto& info) { return CaseName(info.param); });
 
-// Faults strike at the last IN transfer of a clean page of the same scanner, in its image data.
+// Faults strike at the last IN transfer that carried a clean page's data, of the same scanner.
 class UsbFaultTest : public UsbPageFixture {
 protected:
     const e2e::Format kFormat{TARNWICK_PIXEL_RGB24, false};  // the most bytes per page
@@ -94,20 +94,22 @@ protected:
         EXPECT_TRUE(Attach(caller));
         const std::uint32_t before = bed_.Scanner().InTransfers();
         EXPECT_TRUE(caller.ScanPage(SetupFor(kFormat)).complete);
-        const std::uint32_t after = bed_.Scanner().InTransfers();
+        // What is still queued reads ahead past the page's end and never carried its data.
+        const std::uint32_t after = bed_.Scanner().InTransfers() - bed_.Scanner().QueuedInTransfers();
         caller.Detach();
         DDExit();
         return {before, after};
     }
 
-    // The last IN transfer of a clean page: image data, after every setting was accepted.
+    // The last IN transfer of a clean page that carried its data: image data, after every
+    // setting was accepted.
     std::uint32_t LastDataTransfer(const std::string& profile) {
         const auto [before, after] = CleanPageTransfers(profile);
         EXPECT_GT(after, before + 2) << "the page is too short to break in the middle";
         return after;
     }
 
-    // A fresh scanner of this profile that meets `fault` at the last IN transfer of a clean page.
+    // A fresh scanner of this profile that meets `fault` at the last data transfer of a clean page.
     ::testing::AssertionResult PlugInBreaking(const std::string& profile, std::uint32_t Faults::*fault) {
         Plug plug;
         plug.profile = profile;

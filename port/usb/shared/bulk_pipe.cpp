@@ -32,26 +32,17 @@ TransferOutcome Failed(Pipe& pipe, TransferOutcome outcome, bool reading, std::u
 
 TransferOutcome PacketReader::Read(BulkInPipe& pipe, std::uint8_t* buffer, std::uint32_t count, std::uint32_t timeoutMs) {
     std::uint32_t done = 0;
-    const auto take = [&](std::span<const std::uint8_t> bytes) {
-        const std::size_t n = std::min<std::size_t>(bytes.size(), count - done);
-        if (n > 0) std::memcpy(buffer + done, bytes.data(), n);
-        done += static_cast<std::uint32_t>(n);
-        if (n < bytes.size()) {
-            leftover_.assign(bytes.begin() + static_cast<std::ptrdiff_t>(n), bytes.end());
-            unread_ = 0;
-        }
-    };
-    const std::span<const std::uint8_t> kept = std::span(leftover_).subspan(unread_);
-    const std::size_t fromLeftover = std::min<std::size_t>(kept.size(), count);
-    // An empty leftover has no data pointer, which memcpy may not be given even for no bytes.
-    if (fromLeftover > 0) std::memcpy(buffer, kept.data(), fromLeftover);
-    unread_ += fromLeftover;
-    done = static_cast<std::uint32_t>(fromLeftover);
     // Short and zero-length packets end a transfer but not the read, and a transfer that timed
     // out keeps what arrived: only a time without any byte arriving ends the read.
     const std::uint32_t packet = pipe.PacketSize();
     auto deadline = Clock::now() + Milliseconds(timeoutMs);
-    while (done < count) {
+    while (true) {
+        const std::size_t n = std::min<std::size_t>(unread_.size(), count - done);
+        // An empty span has no data pointer, which memcpy may not be given even for no bytes.
+        if (n > 0) std::memcpy(buffer + done, unread_.data(), n);
+        unread_ = unread_.subspan(n);
+        done += static_cast<std::uint32_t>(n);
+        if (done == count) return TransferOutcome::kCompleted;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) return Failed(pipe, TransferOutcome::kTimedOut, true, timeoutMs);
         // Whole packets only: a device may send a full packet when fewer bytes are asked, which
@@ -62,15 +53,9 @@ TransferOutcome PacketReader::Read(BulkInPipe& pipe, std::uint8_t* buffer, std::
         if (received.outcome != TransferOutcome::kCompleted && received.outcome != TransferOutcome::kTimedOut) {
             return Failed(pipe, received.outcome, true, timeoutMs);
         }
-        take(received.bytes);
-        if (!received.bytes.empty()) deadline = Clock::now() + Milliseconds(timeoutMs);
+        unread_ = received.bytes;
+        if (!unread_.empty()) deadline = Clock::now() + Milliseconds(timeoutMs);
     }
-    return TransferOutcome::kCompleted;
-}
-
-void PacketReader::Drop() {
-    leftover_.clear();
-    unread_ = 0;
 }
 
 TransferOutcome WriteAll(BulkOutPipe& pipe, const std::uint8_t* bytes, std::uint32_t count, std::uint32_t timeoutMs) {

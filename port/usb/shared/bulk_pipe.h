@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <span>
-#include <vector>
 
 namespace tessport_usb {
 
@@ -37,9 +36,9 @@ class BulkInPipe {
 public:
     virtual ~BulkInPipe() = default;
     virtual std::uint32_t PacketSize() const = 0;
-    // The bytes of one transfer of at most `wanted` bytes (whole packets, at least one): it ends
-    // at a short or zero-length packet, when full, or after `timeoutMs` (kTimedOut, with the
-    // bytes that arrived before).
+    // The bytes of one transfer asked for at least `wanted` bytes (whole packets, at least one):
+    // it ends at a short or zero-length packet, when full, or after `timeoutMs` (kTimedOut, with
+    // the bytes that arrived before). A pipe that reads ahead may hand out more than `wanted`.
     virtual Received Receive(std::uint32_t wanted, std::uint32_t timeoutMs) = 0;
     virtual void ClearStall() = 0;
 };
@@ -52,19 +51,20 @@ public:
     virtual void ClearStall() = 0;
 };
 
-// DDRead over a BulkInPipe: exactly the count, in whole-packet transfers of no more than the
-// count rounded up to packets; what a transfer brought beyond the count waits for the next Read.
-// It fails when no byte arrived for the timeout; bytes of a transfer that timed out are kept.
+// DDRead over a BulkInPipe: exactly the count, asking the pipe for whole packets, no more than
+// the count rounded up to packets; what a transfer brought beyond the count waits for the next
+// Read. It fails when no byte arrived for the timeout; bytes of a transfer that timed out are kept.
 class PacketReader {
 public:
     // Exactly `count` bytes into `buffer`, or the outcome that ended the read.
     TransferOutcome Read(BulkInPipe& pipe, std::uint8_t* buffer, std::uint32_t count, std::uint32_t timeoutMs);
-    // Forgets the bytes read but not yet handed out.
-    void Drop();
+    // Forgets the bytes read but not yet handed out; called before the pipe is replaced.
+    void Drop() { unread_ = {}; }
 
 private:
-    std::vector<std::uint8_t> leftover_;
-    std::size_t unread_ = 0;
+    // The rest of the pipe's last transfer, still in the pipe's buffer: the pipe is asked for
+    // more only once it is used up, so it stays valid without a copy.
+    std::span<const std::uint8_t> unread_;
 };
 
 // DDWrite over a BulkOutPipe: exactly the count, in transfers of at most kTransferBytes; it fails
