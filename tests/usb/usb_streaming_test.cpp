@@ -112,19 +112,22 @@ TEST_F(StreamingFixture, BlocksReadHeaderFirstNeverLeaveTheScannerWithoutATransf
     ASSERT_GT(StartScan(plug, kManyBlockScan), kBlockHeader);
     const std::uint32_t waitsBefore = bed_.Scanner().WaitsWithoutTransfer();
     int blocks = 0;
-    for (bool last = false; !last && blocks < 100; ++blocks) {
+    bool last = false;
+    while (!last && blocks < 100) {
         const std::vector<std::uint8_t> header = ReadBytes(kBlockHeader);
         ASSERT_EQ(header, TwinBytes(kBlockHeader)) << "block " << blocks;
         EXPECT_GE(bed_.Scanner().QueuedInTransfers(), 1u) << "nothing queued after the header of block " << blocks;
         const std::uint32_t data = Le16(&header[2]) * Le16(&header[4]);  // bytes per line, lines
         ASSERT_EQ(ReadBytes(data), TwinBytes(data)) << "block " << blocks;
+        ++blocks;
         last = (header[1] & kFinalBlock) != 0;
         if (last) break;
         ASSERT_EQ(DDWrite(&kAck, 1), 0);
         ASSERT_TRUE(twin_->Write(&kAck, 1));
-        EXPECT_GE(bed_.Scanner().QueuedInTransfers(), 1u) << "nothing queued for block " << blocks + 1;
+        EXPECT_GE(bed_.Scanner().QueuedInTransfers(), 1u) << "nothing queued for block " << blocks;
     }
-    EXPECT_EQ(blocks, 19);  // counted from 0: twenty blocks
+    EXPECT_TRUE(last);
+    EXPECT_EQ(blocks, 20);
     EXPECT_EQ(bed_.Scanner().WaitsWithoutTransfer() - waitsBefore, 0u);
     EXPECT_EQ(bed_.Scanner().OverflowedTransfers(), 0u);
     DDClose(0);
