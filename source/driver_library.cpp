@@ -100,7 +100,8 @@ DeviceAddress ParseDeviceAddress(const std::string& device) {
 }
 
 std::unique_ptr<ScannerStack> ScannerStack::Load(const DeviceAddress& address, const std::string& driverPath,
-                                                 std::string& error, const std::string& simulatorPath) {
+                                                 std::string& error, const std::string& simulatorPath,
+                                                 bool* portAccessDenied) {
     std::unique_ptr<ScannerStack> stack(new ScannerStack());
     std::string portPath = simulatorPath.empty() ? std::string(TARNWICK_SOURCE_DEFAULT_PORT) : simulatorPath;
     std::string defaultDriver = TARNWICK_SOURCE_DEFAULT_DRIVER;
@@ -129,7 +130,11 @@ std::unique_ptr<ScannerStack> ScannerStack::Load(const DeviceAddress& address, c
         stack->port_ = LoadedLibrary(port);
     }
     void* driver = os::OpenLibrary(driverPath.empty() ? defaultDriver : driverPath, false, error);
-    if (driver == nullptr) return nullptr;
+    if (driver == nullptr) {
+        // Asked before the port library is unloaded with the stack.
+        if (portAccessDenied != nullptr) *portAccessDenied = stack->PortAccessDenied();
+        return nullptr;
+    }
     stack->driver_ = LoadedLibrary(driver);
     if (!BindExports(driver, stack->api_, error)) return nullptr;
     return stack;

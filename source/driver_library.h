@@ -65,11 +65,15 @@ public:
     // `driverPath` empty: the driver of this build tree. `simulatorPath`: the simulator a profile
     // is loaded with (empty: the one of this build tree). The profile is handed to the simulator
     // for the driver's load only; the process's environment is as it was afterwards.
+    // `portAccessDenied`, when given, is set when the driver did not load and the port library
+    // says the scanner is there but this user may not open it: on Windows the driver refuses to
+    // load without a ready port, so a refusal is learnt here rather than from an open.
     static std::unique_ptr<ScannerStack> Load(const DeviceAddress& address, const std::string& driverPath,
-                                              std::string& error, const std::string& simulatorPath = "");
+                                              std::string& error, const std::string& simulatorPath = "",
+                                              bool* portAccessDenied = nullptr);
     static std::unique_ptr<ScannerStack> Load(const std::string& device, const std::string& driverPath,
-                                              std::string& error) {
-        return Load(ParseDeviceAddress(device), driverPath, error);
+                                              std::string& error, bool* portAccessDenied = nullptr) {
+        return Load(ParseDeviceAddress(device), driverPath, error, "", portAccessDenied);
     }
     // Ends the driver's life in this process (PMCloseScanner mode 3), then unloads it.
     ~ScannerStack();

@@ -145,8 +145,9 @@ void PrintTo(const QueuedFaultCase& c, std::ostream* os) { *os << c.name; }
 
 class QueuedFaultTest : public StreamingFixture, public ::testing::WithParamInterface<QueuedFaultCase> {};
 
-// The fault strikes at the block's sixth transfer, when the first has ended and others are
-// queued behind the one the scanner fills.
+// The fault strikes at the second transfer the block's read submits: the first of the transfers
+// that were already reading ahead has ended, others are queued behind the one the scanner
+// fills, and with four transfers at most at least a third of the block is still to come.
 TEST_P(QueuedFaultTest, FailsTheReadAndLeavesNothingQueued) {
     const QueuedFaultCase& c = GetParam();
     setenv("TESSPORT_USB_TIMEOUT", "1", 1);
@@ -174,9 +175,9 @@ TEST_P(QueuedFaultTest, FailsTheReadAndLeavesNothingQueued) {
 
 INSTANTIATE_TEST_SUITE_P(
     WhileQueued, QueuedFaultTest,
-    ::testing::Values(QueuedFaultCase{"stall", {0, 6, 0}, "the USB scanner stalled", true},
-                      QueuedFaultCase{"unplug", {6, 0, 0}, "the USB scanner was unplugged; the read failed", false},
-                      QueuedFaultCase{"silence_until_the_timeout", {0, 0, 6}, "the USB scanner sent nothing for 1 s", false}),
+    ::testing::Values(QueuedFaultCase{"stall", {0, 2, 0}, "the USB scanner stalled", true},
+                      QueuedFaultCase{"unplug", {2, 0, 0}, "the USB scanner was unplugged; the read failed", false},
+                      QueuedFaultCase{"silence_until_the_timeout", {0, 0, 2}, "the USB scanner sent nothing for 1 s", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

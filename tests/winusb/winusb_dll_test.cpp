@@ -4,6 +4,8 @@
 // uses to list scanners and to explain a refusal.
 #include <ostream>
 
+#include "driver_library.h"
+#include "failure_verdict.h"
 #include "usb_pages.h"
 #include "winusb_fixture.h"
 
@@ -16,17 +18,19 @@ using usb_pages::EngineCase;
 using usb_pages::IsStandardPage;
 using usb_pages::SetupFor;
 
+// The folder of this executable, with its trailing backslash.
+std::string ExecutableFolder() {
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    const std::string name(path, length);
+    return name.substr(0, name.find_last_of('\\') + 1);
+}
+
 // tessport.dll beside this executable, where tarnwick.dll finds it too: loaded first, the
 // driver's load of the same file gets this module.
 class PortDll {
 public:
-    PortDll() {
-        wchar_t path[MAX_PATH];
-        const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-        std::wstring name(path, length);
-        name = name.substr(0, name.find_last_of(L'\\') + 1) + L"tessport.dll";
-        module_ = LoadLibraryW(name.c_str());
-    }
+    PortDll() { module_ = LoadLibraryA((ExecutableFolder() + "tessport.dll").c_str()); }
     ~PortDll() {
         if (module_ != nullptr) FreeLibrary(module_);
     }
@@ -192,6 +196,45 @@ TEST_F(DllTest, NoConfiguredScannerIsNotReady) {
     EXPECT_NE(messages.find("no USB scanner configured"), std::string::npos) << messages;
     EXPECT_EQ(accessDenied_(), 0);
 }
+
+struct RefusedLoadCase {
+    const char* name;
+    bool accessDenied;  // the scanner is there, WinUSB refuses this program
+    bool configured;    // TESSPORT_USB names it
+    bool expectDenied;  // what the caller layer learns from the port library
+};
+
+void PrintTo(const RefusedLoadCase& c, std::ostream* os) { *os << c.name; }
+
+class DllRefusedLoadTest : public DllTest, public ::testing::WithParamInterface<RefusedLoadCase> {};
+
+// tarnwick.dll refuses to load without a ready port (Windows error 1114). The caller layer then
+// asks the port library why, before unloading it: a refused scanner is an access denial (what
+// tarnscan reports with code 7), any other cause stays a driver that did not load.
+TEST_P(DllRefusedLoadTest, TheCallerLayerLearnsWhyTheDriverDidNotLoad) {
+    const RefusedLoadCase& c = GetParam();
+    winusb_test::Plug plug;
+    plug.faults.accessDenied = c.accessDenied;
+    ASSERT_GE(bus_.PlugIn(plug), 0);
+    if (!c.configured) UnsetEnvironment("TESSPORT_USB");
+    const std::string folder = ExecutableFolder();
+    std::string error;
+    bool denied = !c.expectDenied;
+    std::unique_ptr<source::ScannerStack> stack;
+    CaptureStandardError([&] {
+        stack = source::ScannerStack::Load({source::DeviceAddress::Kind::PortLibrary, folder + "tessport.dll"},
+                                           folder + "tarnwick.dll", error, "", &denied);
+    });
+    EXPECT_EQ(stack, nullptr);
+    EXPECT_NE(error.find("1114"), std::string::npos) << error;
+    EXPECT_EQ(denied, c.expectDenied);
+    EXPECT_EQ(source::JudgeRefusedOpen(denied, error).kind == source::FailureKind::AccessDenied, c.expectDenied);
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, DllRefusedLoadTest,
+                         ::testing::Values(RefusedLoadCase{"AccessDenied", true, true, true},
+                                           RefusedLoadCase{"NothingConfigured", false, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tarnwick::winusb_test

@@ -80,6 +80,21 @@ void PrintPaperSize(ScannerSession& session, ScanSource source) {
     }
 }
 
+// Where a user who may not open the scanner learns why and what to do.
+#ifdef _WIN32
+constexpr const char* kAccessHelp = "another program may have it open; port/winusb/README.md tells more";
+#else
+constexpr const char* kAccessHelp = "port/usb/README.md tells how to give the logged-in user access";
+#endif
+
+// A scanner that could not be opened, or that kept the Windows driver from loading.
+int FailRefusedOpen(const tarnwick::source::Failure& failure) {
+    if (failure.kind == tarnwick::source::FailureKind::AccessDenied) {
+        return Fail(kExitAccessDenied, failure.message + ": " + kAccessHelp);
+    }
+    return Fail(kExitScannerNotReady, failure.message);
+}
+
 int Run(CommandLine options) {
     if (options.WantsScan()) {
         std::string error;
@@ -87,16 +102,15 @@ int Run(CommandLine options) {
         for (const std::string& warning : CommandLineWarnings(options)) Warn(warning);
     }
     std::string error;
-    std::unique_ptr<ScannerStack> stack = ScannerStack::Load(options.device, options.driverPath, error);
+    bool portAccessDenied = false;
+    std::unique_ptr<ScannerStack> stack =
+        ScannerStack::Load(options.device, options.driverPath, error, &portAccessDenied);
+    // The Windows driver does not load without a ready port: a refused scanner shows here.
+    if (!stack && portAccessDenied) return FailRefusedOpen(tarnwick::source::JudgeRefusedOpen(true, error));
     if (!stack) return Fail(kExitDriverMissing, "cannot load the driver: " + error);
     ScannerSession session(stack->Api());
-    if (!session.Open(error)) {
-        const tarnwick::source::Failure failure = tarnwick::source::JudgeRefusedOpen(stack->PortAccessDenied(), error);
-        if (failure.kind == tarnwick::source::FailureKind::AccessDenied) {
-            return Fail(kExitAccessDenied, failure.message + ": port/usb/README.md tells how to give the logged-in user access");
-        }
-        return Fail(kExitScannerNotReady, failure.message);
-    }
+    if (!session.Open(error))
+        return FailRefusedOpen(tarnwick::source::JudgeRefusedOpen(stack->PortAccessDenied(), error));
     const tarnwick::source::SettingsCatalogue catalogue = tarnwick::source::CatalogueOf(session);
     // Unless given, the resolution every front end starts from on this scanner.
     if (!options.resolutionGiven) options.settings.resolution = catalogue.Defaults().resolution;
