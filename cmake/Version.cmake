@@ -84,3 +84,6 @@ function(tarnwick_version_resource target description)
   add_library(${target}_version OBJECT ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
   target_sources(${target} PRIVATE $<TARGET_OBJECTS:${target}_version>)
 endfunction()
+
+# For scripts that name release files (scripts/release.sh).
+file(WRITE ${CMAKE_BINARY_DIR}/tarnwick-version.txt "${TARNWICK_VERSION}\n")
