@@ -34,7 +34,7 @@ tarnwick ($version) unstable; urgency=medium
 
   * Release $version.
 
- -- Tarnwick developers <tarnwick@localhost>  $(git -C "$src" log -1 --format=%cD)
+ -- Tarnwick developers <tarnwick@tarnwick.invalid>  $(git -C "$src" log -1 --format=%cD)
 CHANGES
 # The network server's package only where this checkout has the server.
 profiles=""
