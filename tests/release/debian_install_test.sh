@@ -25,9 +25,10 @@ base="$cache/bookworm-$(echo "$needs" | sha256sum | cut -c1-16).tar"
 if [ ! -f "$base" ]; then
   mkdir -p "$cache"
   echo "debian_install_test: making the base root ($needs) in $base"
-  mmdebstrap --variant=minbase --include="$needs" bookworm "$base.part" "deb http://deb.debian.org/debian bookworm main" \
+  # mmdebstrap tells a tarball by the name's ending: the unfinished one is also *.tar.
+  mmdebstrap --variant=minbase --include="$needs" bookworm "$cache/unfinished.tar" "deb http://deb.debian.org/debian bookworm main" \
     >"$cache/mmdebstrap.log" 2>&1 || skip "mmdebstrap could not make a Debian 12 root (see $cache/mmdebstrap.log)"
-  mv "$base.part" "$base"
+  mv "$cache/unfinished.tar" "$base"
 fi
 
 work=$(mktemp -d)
