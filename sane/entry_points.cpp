@@ -19,11 +19,14 @@
 #ifndef TARNWICK_SANE_DEFAULT_SIMULATOR
 #error "TARNWICK_SANE_DEFAULT_SIMULATOR must name the simulator's port library"
 #endif
+#ifndef TARNWICK_SANE_BUILD
+#error "TARNWICK_SANE_BUILD must be the project's version as SANE's build number"
+#endif
 
 namespace tarnwick::sane {
 namespace {
 
-constexpr SANE_Int kBuild = 1;
+constexpr SANE_Int kBuild = TARNWICK_SANE_BUILD;
 
 // Plain pointer: a frontend that never calls sane_exit must not have the driver closed by a
 // static destructor after the driver's own unload.

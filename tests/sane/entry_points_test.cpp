@@ -95,6 +95,9 @@ protected:
         SANE_Int version = 0;
         ASSERT_EQ(sane_init(&version, nullptr), SANE_STATUS_GOOD);
         EXPECT_EQ(SANE_VERSION_MAJOR(version), 1);
+        EXPECT_EQ(SANE_VERSION_MINOR(version), 0);
+        // The project's version, as the build worked it out.
+        EXPECT_EQ(SANE_VERSION_BUILD(version), TARNWICK_TEST_SANE_BUILD);
     }
 
     void TearDown() override {
