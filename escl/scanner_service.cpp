@@ -22,17 +22,18 @@ constexpr auto kFinishedJobKept = std::chrono::seconds(120);
 constexpr std::size_t kFinishedJobsListed = 16;
 constexpr std::size_t kStreamBufferBytes = 64 * 1024;
 
-// Passes the page on to the writer and tells the waiting request when the page has begun.
+// Passes the page on to the writer and tells the waiting request when the first row has come.
 class StartSignallingSink final : public source::PageSink {
 public:
     StartSignallingSink(source::PageSink& writer, DocumentTransfer& transfer) : writer_(writer), transfer_(transfer) {}
 
     source::RowFormat WantedRowFormat() const override { return writer_.WantedRowFormat(); }
-    bool Begin(const source::ImageFormat& format) override {
+    bool Begin(const source::ImageFormat& format) override { return Forward(writer_.Begin(format)); }
+    // The first row tells that the scanner is scanning: a start it refused fails before it.
+    bool WriteRow(const std::uint8_t* row) override {
         transfer_.Signal(DocumentTransfer::Start::Started);
-        return Forward(writer_.Begin(format));
+        return Forward(writer_.WriteRow(row));
     }
-    bool WriteRow(const std::uint8_t* row) override { return Forward(writer_.WriteRow(row)); }
     bool Finish() override { return Forward(writer_.Finish()); }
 
 private:

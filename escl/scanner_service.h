@@ -49,7 +49,7 @@ public:
 
     BytePipe& Pipe() { return pipe_; }
     DocumentFormat Format() const { return format_; }
-    // Waits until the first page began (its first bytes follow) or the scan failed before it.
+    // Waits until the first row of the first page came (the bytes follow) or the scan failed before it.
     Start WaitForStart(source::Failure& failure);
     void Signal(Start start, const source::Failure& failure = {});
 
