@@ -71,6 +71,12 @@ int main(int argc, char** argv) {
     httplib::Server server;
     const std::string icon = ScannerIconPng();
     AddRoutes(server, scanners, icon);
+    if (commandLine->verbose) {
+        server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
+            std::fprintf(stderr, "tarnwick-escl: %s %s %s -> %d\n", request.remote_addr.c_str(), request.method.c_str(),
+                         request.path.c_str(), response.status);
+        });
+    }
     if (!server.bind_to_port(config.listen.c_str(), config.port)) {
         std::fprintf(stderr, "tarnwick-escl: cannot listen on %s port %u\n", config.listen.c_str(), config.port);
         return 1;

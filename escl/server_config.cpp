@@ -83,7 +83,7 @@ bool ReadFile(const std::string& path, std::string& text) {
 
 const char* const kUsage =
     "usage: tarnwick-escl [--config FILE] [--listen ADDRESS | --localhost] [--port N] [--name TEXT]\n"
-    "                     [--job-timeout SECONDS] [--device ADDRESS]... [--no-discovery]\n"
+    "                     [--job-timeout SECONDS] [--device ADDRESS]... [--no-discovery] [--verbose]\n"
     "Offers the configured scanners to the network as driverless (eSCL) scanners.\n";
 
 bool ReadConfig(const std::string& text, ServerConfig& config, std::string& error) {
@@ -131,6 +131,8 @@ std::optional<CommandLine> ReadCommandLine(int argc, char** argv, std::string& e
         if (known) continue;
         if (option == "--help" || option == "-h") {
             result.help = true;
+        } else if (option == "--verbose" || option == "-v") {
+            result.verbose = true;
         } else if (option == "--localhost") {
             overrides.emplace_back("listen", "127.0.0.1");
         } else if (option == "--no-discovery") {

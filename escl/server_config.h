@@ -39,9 +39,11 @@ bool ReadConfig(const std::string& text, ServerConfig& config, std::string& erro
 
 // The command line over the file: --config FILE (else the default file where it exists),
 // --listen ADDRESS, --localhost, --port N, --name TEXT, --job-timeout SECONDS, --device ADDRESS
-// (repeatable, replaces the file's devices), --no-discovery, --help.
+// (repeatable, replaces the file's devices), --no-discovery, --verbose (each request on standard
+// error), --help.
 struct CommandLine {
     bool help = false;
+    bool verbose = false;
     ServerConfig config;
 };
 std::optional<CommandLine> ReadCommandLine(int argc, char** argv, std::string& error);

@@ -24,9 +24,9 @@ base="http://127.0.0.1:$port/eSCL"
 
 # start_server DEVICE [OPTION...]: the server on loopback, waited for until it answers.
 start_server() {
-  device=$1
+  server_device=$1
   shift
-  "$ESCL_SERVER" --config /dev/null --localhost --port "$port" --no-discovery --device "$device" "$@" \
+  "$ESCL_SERVER" --config /dev/null --localhost --port "$port" --no-discovery --device "$server_device" "$@" \
     2> "$work/server.log" &
   server_pid=$!
   trap stop_server EXIT
