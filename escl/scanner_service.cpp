@@ -20,7 +20,8 @@ namespace {
 // Finished jobs stay listed in the status for clients that look after the end.
 constexpr auto kFinishedJobKept = std::chrono::seconds(120);
 constexpr std::size_t kFinishedJobsListed = 16;
-constexpr std::size_t kStreamBufferBytes = 64 * 1024;
+// Small, so that the first bytes of a well-compressed page leave early.
+constexpr std::size_t kStreamBufferBytes = 4 * 1024;
 
 // Passes the page on to the writer and tells the waiting request when the first row has come.
 class StartSignallingSink final : public source::PageSink {
