@@ -6,21 +6,10 @@
 #include <string_view>
 
 #include "offered_resolutions.h"
+#include "sample_catalogue.h"
 #include "scan_ticket.h"
 
 namespace {
-
-using tarnwick::source::ScanSource;
-
-tarnwick::source::SettingsCatalogue FlatbedAndFeeder() {
-    tarnwick::source::SettingsCatalogue catalogue;
-    catalogue.lowResolution = 50;
-    catalogue.highResolution = 1200;
-    catalogue.sources = {ScanSource::Flatbed, ScanSource::Adf};
-    catalogue.flatbedArea = {850, 1170};
-    catalogue.optionArea = {850, 1400};
-    return catalogue;
-}
 
 void Require(bool holds, const char* what) {
     if (holds) return;
@@ -37,7 +26,7 @@ bool Within(const std::optional<double>& start, const std::optional<double>& len
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const tarnwick::source::SettingsCatalogue catalogue = FlatbedAndFeeder();
+    static const tarnwick::source::SettingsCatalogue catalogue = tarnwick::escl::FlatbedAndFeeder();
     const std::string_view document(reinterpret_cast<const char*>(data), size);
     for (bool highDepth : {false, true}) {
         std::string error;

@@ -1,6 +1,7 @@
 // The settings a client sends, read against what a scanner with a flatbed and a feeder offers.
 #include <gtest/gtest.h>
 
+#include "sample_catalogue.h"
 #include "scan_ticket.h"
 
 namespace tarnwick::escl {
@@ -8,16 +9,6 @@ namespace {
 
 using source::ScanMode;
 using source::ScanSource;
-
-source::SettingsCatalogue FlatbedAndFeeder() {
-    source::SettingsCatalogue catalogue;
-    catalogue.lowResolution = 50;
-    catalogue.highResolution = 1200;
-    catalogue.sources = {ScanSource::Flatbed, ScanSource::Adf};
-    catalogue.flatbedArea = {850, 1170};
-    catalogue.optionArea = {850, 1400};
-    return catalogue;
-}
 
 // Elements between the root's tags, as a client that writes prefixes sends them.
 std::string Document(const std::string& elements) {
