@@ -37,7 +37,8 @@ public:
         // NO_FAIL: without a daemon the client waits for one instead of failing.
         client_ = avahi_client_new(avahi_threaded_poll_get(poll_), AVAHI_CLIENT_NO_FAIL, OnClientState, this, &error);
         if (client_ == nullptr) {
-            std::fprintf(stderr, "tarnwick-escl: no network announcement: %s\n", avahi_strerror(error));
+            std::fprintf(stderr, "tarnwick-escl: no network announcement (%s); served all the same\n",
+                         avahi_strerror(error));
             return false;
         }
         return avahi_threaded_poll_start(poll_) == 0;

@@ -1,6 +1,7 @@
 // Announces the scanners on the local network (DNS-SD over multicast DNS, through the Avahi
-// daemon). Without a daemon the server says so once and serves all the same; a daemon that
-// starts later is found.
+// daemon). Without a daemon the server says so once and serves all the same: where the system
+// bus runs, a daemon that starts later is found; without the bus nothing is announced until the
+// server is restarted.
 #pragma once
 
 #include <cstdint>
