@@ -9,7 +9,8 @@ packages="cmake ninja-build g++ googletest libbenchmark-dev clang libclang-rt-14
   libpng-dev libtiff-dev libjpeg62-turbo-dev zlib1g-dev poppler-utils libtiff-tools imagemagick libyuv-dev valgrind
   qemu-user-static binfmt-support locales libpng16-16 libjpeg62-turbo zlib1g
   libusb-1.0-0-dev umockdev libumockdev-dev
-  nsis debhelper lintian mmdebstrap pkgconf"
+  nsis debhelper lintian mmdebstrap pkgconf
+  libcpp-httplib-dev libpugixml-dev libavahi-client-dev curl libxml2 libgnutls30 libavahi-client3"
 
 # Wine's 32-bit half needs the i386 architecture.
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
@@ -43,6 +44,18 @@ if [ ! -x "$frontend/usr/bin/scanimage" ]; then
   mkdir -p "$frontend/usr/bin"
   cp "$frontend/deb/tree/usr/bin/scanimage" "$frontend/usr/bin/scanimage"
   rm -rf "$frontend/deb"
+fi
+
+# The network scanner server's tests use a client nobody here wrote: Debian's sane-airscan
+# backend library, taken alone out of its downloaded package like scanimage above (installing it
+# would pull libsane1). The tests load it into scanimage; its own libraries are the packages above.
+airscan=build/sane-frontend/airscan
+if [ ! -f "$airscan/libsane-airscan.so.1" ]; then
+  mkdir -p "$airscan/deb"
+  (cd "$airscan/deb" && { apt-get download -qq sane-airscan || { apt-get update -qq && apt-get download -qq sane-airscan; }; })
+  dpkg-deb -x "$airscan"/deb/sane-airscan_*.deb "$airscan/deb/tree"
+  cp "$airscan"/deb/tree/usr/lib/*/sane/libsane-airscan.so.1 "$airscan/libsane-airscan.so.1"
+  rm -rf "$airscan/deb"
 fi
 
 # The dialog tests run Wine with the Japanese code page.

@@ -209,13 +209,27 @@ bool ScannerSession::DetectedPaperSize(ScanSource source, PaperSize& size, std::
 
 PageOutcome ScannerSession::ScanPage(PageSink& sink, PMProgressCallback progress,
                                      const std::function<bool()>& cancelRequested, std::string& error) {
+    Failure failure;
+    const PageOutcome outcome = ScanPage(sink, progress, cancelRequested, failure);
+    error = failure.message;
+    return outcome;
+}
+
+PageOutcome ScannerSession::ScanPage(PageSink& sink, PMProgressCallback progress,
+                                     const std::function<bool()>& cancelRequested, Failure& failure) {
     PageReader page = Reader();
     page.SetRowFormat(sink.WantedRowFormat());
-    if (!page.Begin(progress, error)) return PageOutcome::ScanFailed;
-    if (!sink.Begin(page.Format())) {
-        error = sink.Error();
+    std::string error;
+    const auto scanFailed = [&] {
+        failure = page.LastFailure();
+        return PageOutcome::ScanFailed;
+    };
+    const auto writeFailed = [&] {
+        failure = {FailureKind::DriverError, sink.Error()};
         return PageOutcome::WriteFailed;
-    }
+    };
+    if (!page.Begin(progress, error)) return scanFailed();
+    if (!sink.Begin(page.Format())) return writeFailed();
     for (;;) {
         if (cancelRequested()) {
             page.Abort();
@@ -224,17 +238,13 @@ PageOutcome ScannerSession::ScanPage(PageSink& sink, PMProgressCallback progress
         const std::uint8_t* row = nullptr;
         const PageReader::Result result = page.NextRow(row, error);
         if (result == PageReader::Result::End) break;
-        if (result == PageReader::Result::Failed) return PageOutcome::ScanFailed;
+        if (result == PageReader::Result::Failed) return scanFailed();
         if (!sink.WriteRow(row)) {
-            error = sink.Error();
             page.Abort();
-            return PageOutcome::WriteFailed;
+            return writeFailed();
         }
     }
-    if (!sink.Finish()) {
-        error = sink.Error();
-        return PageOutcome::WriteFailed;
-    }
+    if (!sink.Finish()) return writeFailed();
     return PageOutcome::Complete;
 }
 

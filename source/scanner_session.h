@@ -63,6 +63,9 @@ public:
     // through the driver (PMAbortScan) and the scanner is left ready for the next page.
     PageOutcome ScanPage(PageSink& sink, PMProgressCallback progress, const std::function<bool()>& cancelRequested,
                          std::string& error);
+    // The same, with the verdict of a failed page (its message is what `error` would say).
+    PageOutcome ScanPage(PageSink& sink, PMProgressCallback progress, const std::function<bool()>& cancelRequested,
+                         Failure& failure);
 
     // A page with the prepared settings, pulled row by row (what ScanPage does for a sink).
     PageReader Reader() {
