@@ -19,7 +19,8 @@ bool HasDialog(HMODULE module, LANGID language) {
 // Japanese in any region finds the Japanese texts.
 LANGID ChooseLanguage(HMODULE module, LANGID wanted) {
     if (wanted == 0) wanted = GetUserDefaultUILanguage();
-    for (const LANGID candidate : {wanted, MAKELANGID(PRIMARYLANGID(wanted), SUBLANG_DEFAULT)}) {
+    const LANGID primary = MAKELANGID(PRIMARYLANGID(wanted), SUBLANG_DEFAULT);
+    for (const LANGID candidate : {wanted, primary}) {
         if (HasDialog(module, candidate)) return candidate;
     }
     return kEnglish;
