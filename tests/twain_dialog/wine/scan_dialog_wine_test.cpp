@@ -61,8 +61,7 @@ protected:
     }
 
     void Open(LANGID language = kEnglish, DialogPurpose purpose = DialogPurpose::Scan) {
-        dialog_ = std::make_unique<ScanDialog>(GetModuleHandleW(nullptr), catalogue_, catalogue_.Defaults(), purpose,
-                                               callbacks_, language);
+        dialog_ = std::make_unique<ScanDialog>(catalogue_, catalogue_.Defaults(), purpose, callbacks_, language);
         ASSERT_TRUE(dialog_->Open(nullptr));
         PumpMessages();
     }

@@ -38,8 +38,7 @@ int main() {
     callbacks.preview = [&](source::ScanSource scanSource, twain_dialog::PreviewImage& image, std::string& failure) {
         return twain_dialog::ScanPreview(session, catalogue, scanSource, image, failure);
     };
-    twain_dialog::ScanDialog dialog(GetModuleHandleW(nullptr), catalogue, catalogue.Defaults(),
-                                    twain_dialog::DialogPurpose::Scan, callbacks,
+    twain_dialog::ScanDialog dialog(catalogue, catalogue.Defaults(), twain_dialog::DialogPurpose::Scan, callbacks,
                                     MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
     if (!dialog.Open(nullptr)) return 1;
     HWND window = dialog.Window();

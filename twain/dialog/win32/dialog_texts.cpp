@@ -28,6 +28,13 @@ LANGID ChooseLanguage(HMODULE module, LANGID wanted) {
 
 }  // namespace
 
+HMODULE DialogTexts::ResourceModule() {
+    HMODULE module = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(&ResourceModule), &module);
+    return module;
+}
+
 DialogTexts::DialogTexts(HMODULE module, LANGID wanted) : module_(module), language_(ChooseLanguage(module, wanted)) {}
 
 const void* DialogTexts::Resource(LPCWSTR type, LPCWSTR name) const {

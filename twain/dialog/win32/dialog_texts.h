@@ -11,6 +11,9 @@ namespace tarnwick::twain_dialog {
 
 class DialogTexts {
 public:
+    // The module the dialog's code is linked into: every module that links it takes its resources.
+    static HMODULE ResourceModule();
+
     // `wanted`: the language to show (0: the user's interface language).
     DialogTexts(HMODULE module, LANGID wanted);
 

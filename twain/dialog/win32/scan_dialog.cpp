@@ -34,14 +34,14 @@ int SelectedValue(HWND combo) {
 
 }  // namespace
 
-ScanDialog::ScanDialog(HMODULE resources, SettingsCatalogue catalogue, ScanSettings initial, DialogPurpose purpose,
+ScanDialog::ScanDialog(SettingsCatalogue catalogue, ScanSettings initial, DialogPurpose purpose,
                        ScanDialogCallbacks callbacks, LANGID language)
-    : resources_(resources),
+    : module_(DialogTexts::ResourceModule()),
       catalogue_(std::move(catalogue)),
       initial_(std::move(initial)),
       purpose_(purpose),
       callbacks_(std::move(callbacks)),
-      texts_(resources, language) {}
+      texts_(module_, language) {}
 
 ScanDialog::~ScanDialog() { Close(); }
 
@@ -50,8 +50,8 @@ bool ScanDialog::Open(HWND owner) {
     const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_UPDOWN_CLASS | ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
     const DLGTEMPLATE* dialog = texts_.Dialog(IDD_SCAN_DIALOG);
-    if (dialog == nullptr || !PreviewView::RegisterClassIn(resources_)) return false;
-    CreateDialogIndirectParamW(resources_, dialog, owner, DialogProc, reinterpret_cast<LPARAM>(this));
+    if (dialog == nullptr || !PreviewView::RegisterClassIn(module_)) return false;
+    CreateDialogIndirectParamW(module_, dialog, owner, DialogProc, reinterpret_cast<LPARAM>(this));
     if (window_ == nullptr) return false;
     ShowWindow(window_, SW_SHOW);
     return true;

@@ -30,11 +30,10 @@ enum class DialogPurpose { Scan, CollectSettings };
 
 class ScanDialog {
 public:
-    // `resources`: the module that holds the dialog's resources (linked from this library).
     // `language` 0: the user's interface language. The callbacks may close the dialog, but
     // must not destroy the object.
-    ScanDialog(HMODULE resources, SettingsCatalogue catalogue, ScanSettings initial, DialogPurpose purpose,
-               ScanDialogCallbacks callbacks, LANGID language = 0);
+    ScanDialog(SettingsCatalogue catalogue, ScanSettings initial, DialogPurpose purpose, ScanDialogCallbacks callbacks,
+               LANGID language = 0);
     ~ScanDialog();
     ScanDialog(const ScanDialog&) = delete;
     ScanDialog& operator=(const ScanDialog&) = delete;
@@ -64,7 +63,7 @@ private:
     void RunPreview();
     ScanSource SelectedSource() const;
 
-    HMODULE resources_;
+    HMODULE module_;  // the module this library is linked into, which holds its resources
     SettingsCatalogue catalogue_;
     ScanSettings initial_;
     DialogPurpose purpose_;
