@@ -119,7 +119,7 @@ DataSource::DataSource(std::unique_ptr<source::ScannerStack> stack, const TW_IDE
       application_(application),
       self_(self),
       fileName_(kDefaultFileName),
-      ui_(MakeUserInterface()) {}
+      ui_(MakeUserInterface(session_)) {}
 
 DataSource::~DataSource() {
     if (ui_) ui_->Close();
@@ -266,8 +266,10 @@ void DataSource::Deliver(TW_UINT16 message) {
 }
 
 Reply DataSource::ProcessEvent(TW_EVENT& event) {
+    // The dialog's keyboard messages (Tab, Enter, Esc, mnemonics) are the source's.
+    const bool forDialog = showingUi_ && event.pEvent != nullptr && ui_->HandleMessage(*static_cast<MSG*>(event.pEvent));
     event.TWMessage = undelivered_;
-    if (undelivered_ == MSG_NULL) return {TWRC_NOTDSEVENT, TWCC_SUCCESS};
+    if (undelivered_ == MSG_NULL) return {forDialog ? TWRC_DSEVENT : TWRC_NOTDSEVENT, TWCC_SUCCESS};
     undelivered_ = MSG_NULL;
     return {TWRC_DSEVENT, TWCC_SUCCESS};
 }

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include "negotiation.h"
+#include "scanner_session.h"
 
 namespace tarnwick::twain {
 
@@ -26,10 +27,12 @@ public:
     // MSG_ENABLEDSUIONLY. The events come on the thread that called Show. False when it cannot.
     virtual bool Show(HWND parent, Negotiation& settings, bool settingsOnly, Events events) = 0;
     virtual void Close() = 0;
+    // Lets the dialog take a message of the application's loop (keyboard navigation); true when
+    // it did.
+    virtual bool HandleMessage(MSG& message) = 0;
 };
 
-// The dialog of this build; null while it has none, and the source then says it scans
-// without one.
-std::unique_ptr<UserInterface> MakeUserInterface();
+// The dialog of this build, which previews through `session`.
+std::unique_ptr<UserInterface> MakeUserInterface(source::ScannerSession& session);
 
 }  // namespace tarnwick::twain
