@@ -330,8 +330,10 @@ const Capability kCapabilities[] = {
      }},
     {ICAP_BRIGHTNESS, kSettable,
      [](const Negotiation& n, const DeviceFacts&) {
+         // The values the scanner tells apart: whole steps on either side of 0.
          const source::SteppedSetting& b = source::kBrightness;
-         return Range(TWTY_FIX32, b.values.low, b.values.high, b.step, 0, n.brightness);
+         return Range(TWTY_FIX32, b.ValueOfStep(b.StepRange().low), b.ValueOfStep(b.StepRange().high), b.step, 0,
+                      n.brightness);
      },
      [](Negotiation& n, const Value& v) { return SetStepped(n.brightness, source::kBrightness, v); },
      [](Negotiation& n, const Negotiation& d) { n.brightness = d.brightness; }},

@@ -159,7 +159,11 @@ Reply DataSource::Capability(TW_UINT16 msg, TW_CAPABILITY& capability) {
     }
     const twain::Capability* rule = FindCapability(capability.Cap);
     if (rule == nullptr) return Failure(TWCC_CAPUNSUPPORTED);
-    const DeviceFacts facts{online_, [this] { return session_.FeederLoaded(); }};
+    // The feeder is asked only between pages: a scan in progress owns the link.
+    const DeviceFacts facts{online_, [this] {
+                                if (!job_ || !job_->HasPage()) feederLoaded_ = session_.FeederLoaded();
+                                return feederLoaded_;
+                            }};
     CapAnswer answer;
     Form form = Form::Full;
     switch (msg) {

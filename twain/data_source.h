@@ -68,6 +68,7 @@ private:
     std::unique_ptr<Negotiation> negotiation_;
     int state_ = 4;
     bool online_ = true;
+    bool feederLoaded_ = false;  // as the feeder last told
     bool showingUi_ = false;
     std::string fileName_;
     TW_UINT16 undelivered_ = MSG_NULL;  // for a source manager that takes no messages from a source

@@ -52,8 +52,13 @@ source::ScanSettings Negotiation::Settings() const {
     settings.mode = Mode();
     settings.resolution = dpi;
     settings.source = Source();
+    // A frame that reaches the area's edge leaves the extent open, so that the whole area is
+    // scanned as every front end scans it (no rounding of a length converted back and forth).
     constexpr double mm = source::kMillimetresPerInch;
-    settings.area = {frame.left * mm, frame.top * mm, (frame.right - frame.left) * mm, (frame.bottom - frame.top) * mm};
+    settings.area.left = frame.left * mm;
+    settings.area.top = frame.top * mm;
+    if (frame.right < AreaWidth()) settings.area.width = (frame.right - frame.left) * mm;
+    if (frame.bottom < AreaHeight()) settings.area.height = (frame.bottom - frame.top) * mm;
     settings.brightness = brightness;
     // The scanner's own level unless another was asked for, so that an untouched page is the one
     // every front end gives.

@@ -30,6 +30,8 @@ Notifier::Notifier(std::function<void(TW_UINT16)> send) : send_(std::move(send))
 
 Notifier::~Notifier() {
     if (window_ != nullptr) DestroyWindow(window_);
+    // The class names this module's window procedure: it must not outlive a module unloaded later.
+    UnregisterClassA(kClassName, ThisModule());
 }
 
 bool Notifier::Post(TW_UINT16 message) { return window_ != nullptr && PostMessageA(window_, kNotice, message, 0); }
