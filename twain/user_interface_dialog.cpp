@@ -1,5 +1,6 @@
 // The source's dialog: the scan dialog over the negotiated settings. What the person chooses goes
 // back into the negotiation in TWAIN's terms before the source hears of Scan or OK.
+#include <cmath>
 #include <optional>
 
 #include "preview_scan.h"
@@ -30,11 +31,15 @@ void TakeChoices(const source::ScanSettings& chosen, Negotiation& settings) {
     settings.deep = source::DepthOf(chosen.mode) == 16 && settings.DeepAllowed();
     settings.dpi = chosen.resolution;
     settings.feederEnabled = chosen.source == source::ScanSource::Adf;
+    // To the millionth of an inch, so that an area given back unchanged is the frame it came from.
+    const auto inches = [](double millimetres) {
+        return std::round(millimetres / source::kMillimetresPerInch * 1e6) / 1e6;
+    };
     const source::AreaRequest& area = chosen.area;
-    const double left = area.left.value_or(0) / source::kMillimetresPerInch;
-    const double top = area.top.value_or(0) / source::kMillimetresPerInch;
-    settings.frame = {left, top, area.width ? left + *area.width / source::kMillimetresPerInch : settings.AreaWidth(),
-                      area.height ? top + *area.height / source::kMillimetresPerInch : settings.AreaHeight()};
+    const double left = area.left.value_or(0);
+    const double top = area.top.value_or(0);
+    settings.frame = {inches(left), inches(top), area.width ? inches(left + *area.width) : settings.AreaWidth(),
+                      area.height ? inches(top + *area.height) : settings.AreaHeight()};
     settings.FitFrame();
     settings.brightness = chosen.brightness;
 }

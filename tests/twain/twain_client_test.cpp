@@ -12,6 +12,7 @@
 
 #include "bitmap.h"
 #include "containers.h"
+#include "dialog_resource_ids.h"
 #include "installed_source.h"
 #include "settings_catalogue.h"
 #include "twain_application.h"
@@ -41,6 +42,15 @@ public:
     }
 };
 
+// Keeps the first visible dialog window (class #32770) in the HWND that `result` points to.
+BOOL CALLBACK TakeVisibleDialog(HWND window, LPARAM result) {
+    char name[16] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (std::strcmp(name, "#32770") != 0 || !IsWindowVisible(window)) return TRUE;
+    *reinterpret_cast<HWND*>(result) = window;
+    return FALSE;
+}
+
 // A source opened for each test and brought back to state 3 afterwards, whatever state it was left in.
 class OpenSource : public ::testing::Test {
 protected:
@@ -56,12 +66,27 @@ protected:
         EXPECT_EQ(app->CloseSource(), TWRC_SUCCESS);
     }
 
-    // ENABLEDS without the source's dialog, then the message loop until MSG_XFERREADY.
-    void EnableAndWait(TW_UINT16 expectedReply = TWRC_SUCCESS, bool showUi = false) {
+    // ENABLEDS (with the source's dialog: then Scan pressed in it), then the message loop until
+    // MSG_XFERREADY.
+    void EnableAndWait(bool showUi = false) {
         TW_USERINTERFACE ui{static_cast<TW_BOOL>(showUi), 1, nullptr};
-        ASSERT_EQ(app->Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), expectedReply)
+        ASSERT_EQ(app->Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS)
             << "condition " << app->Condition();
+        if (showUi) PressInSourceDialog(IDOK);
         ASSERT_EQ(app->WaitForMessage(), MSG_XFERREADY);
+    }
+
+    // The source's dialog: a dialog window of this thread, which the source shows on the thread
+    // that enabled it.
+    static HWND FindSourceDialog() {
+        HWND found = nullptr;
+        EnumThreadWindows(GetCurrentThreadId(), TakeVisibleDialog, reinterpret_cast<LPARAM>(&found));
+        return found;
+    }
+    static void PressInSourceDialog(int button) {
+        HWND dialog = FindSourceDialog();
+        ASSERT_NE(dialog, nullptr) << "the source shows its dialog";
+        SendMessageW(GetDlgItem(dialog, button), BM_CLICK, 0, 0);
     }
 };
 
@@ -484,7 +509,7 @@ class Transfer : public OpenSource, public ::testing::WithParamInterface<Transfe
 TEST_P(Transfer, GivesTheCallerLayersPage) {
     const TransferCase& c = GetParam();
     Negotiate(c.settings);
-    EnableAndWait(c.showUi ? TWRC_CHECKSTATUS : TWRC_SUCCESS, c.showUi);
+    EnableAndWait(c.showUi);
     const TW_IMAGEINFO before = ImageInfo();
     Page page;
     switch (c.settings.mechanism) {
@@ -522,6 +547,73 @@ INSTANTIATE_TEST_SUITE_P(
                       TransferCase{"FileTiffGray", {TWPT_GRAY, false, TWSX_FILE, TWFF_TIFF}},
                       TransferCase{"FileTiffColor48", {TWPT_RGB, true, TWSX_FILE, TWFF_TIFF}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+using SourceDialog = OpenSource;
+
+TEST_F(SourceDialog, CancelOrClosingAsksTheApplicationToCloseTheSource) {
+    for (const bool byCloseButton : {false, true}) {
+        TW_USERINTERFACE ui{TRUE, 1, nullptr};
+        ASSERT_EQ(app->Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
+        HWND dialog = FindSourceDialog();
+        ASSERT_NE(dialog, nullptr);
+        if (byCloseButton) {
+            SendMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+        } else {
+            PressInSourceDialog(IDCANCEL);
+        }
+        EXPECT_EQ(app->WaitForMessage(), MSG_CLOSEDSREQ) << byCloseButton;
+        Disable();
+        EXPECT_EQ(FindSourceDialog(), nullptr) << "MSG_DISABLEDS closes the dialog";
+    }
+}
+
+TEST_F(SourceDialog, EnterInTheDialogReachesItThroughTheApplicationsLoop) {
+    TW_USERINTERFACE ui{TRUE, 1, nullptr};
+    ASSERT_EQ(app->Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
+    HWND dialog = FindSourceDialog();
+    ASSERT_NE(dialog, nullptr);
+    // The key goes to the application's queue; its loop hands it to the source (MSG_PROCESSEVENT).
+    HWND focus = GetDlgItem(dialog, IDC_RESOLUTION);
+    SetFocus(focus);
+    PostMessageW(focus, WM_KEYDOWN, VK_RETURN, 0);
+    ASSERT_EQ(app->WaitForMessage(), MSG_XFERREADY);
+    EXPECT_EQ(EndTransfer(), 0) << "one page from the flatbed";
+    Disable();
+}
+
+TEST_F(SourceDialog, SettingsChosenThereAreThePagesAndOkStoresThem) {
+    Negotiate({TWPT_RGB, false, TWSX_NATIVE});
+    // Only settings (OK): the source says they are saved, and its capabilities hold them.
+    TW_USERINTERFACE ui{TRUE, 1, nullptr};
+    ASSERT_EQ(app->Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDSUIONLY, &ui), TWRC_SUCCESS);
+    HWND dialog = FindSourceDialog();
+    ASSERT_NE(dialog, nullptr);
+    wchar_t ok[16] = {};
+    GetDlgItemTextW(dialog, IDOK, ok, 16);
+    EXPECT_STREQ(ok, L"OK");
+    SendDlgItemMessageW(dialog, IDC_MODE, CB_SETCURSEL, 1, 0);  // Gray
+    SetDlgItemTextW(dialog, IDC_RESOLUTION, L"100");
+    PressInSourceDialog(IDOK);
+    EXPECT_EQ(app->WaitForMessage(), MSG_CLOSEDSOK);
+    Disable();
+    EXPECT_EQ(CurrentNumber(*app, ICAP_PIXELTYPE), TWPT_GRAY);
+    EXPECT_EQ(CurrentNumber(*app, ICAP_XRESOLUTION), 100);
+
+    // A scan with them, Scan pressed: the caller layer's 100 dpi grey page of the flatbed.
+    EnableAndWait(true);
+    const Page page = NativeTransfer(ImageInfo());
+    EXPECT_EQ(EndTransfer(), 0);
+    Disable();
+    ASSERT_EQ(app->CloseSource(), TWRC_SUCCESS);
+    source::ScanSettings expected;
+    expected.mode = source::ScanMode::Gray;
+    expected.resolution = 100;
+    std::string error;
+    const Page reference = ReferencePage(installed, expected, error);
+    ASSERT_FALSE(reference.rows.empty()) << error;
+    ExpectSamePage(page, reference);
+    ASSERT_EQ(app->OpenSource(kProductName), TWRC_SUCCESS);
+}
 
 using Batch = OpenSource;
 
