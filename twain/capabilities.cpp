@@ -210,7 +210,7 @@ const Capability kCapabilities[] = {
      nullptr},
     {CAP_DEVICEONLINE, kReadOnly, [](const Negotiation&, const DeviceFacts& f) { return Boolean(f.online); }, nullptr,
      nullptr},
-    {CAP_ENABLEDSUIONLY, kReadOnly, [](const Negotiation&, const DeviceFacts&) { return Boolean(false); }, nullptr,
+    {CAP_ENABLEDSUIONLY, kReadOnly, [](const Negotiation&, const DeviceFacts&) { return Boolean(true); }, nullptr,
      nullptr},
     {CAP_INDICATORS, kSettable, [](const Negotiation&, const DeviceFacts&) { return Boolean(false); },
      [](Negotiation&, const Value& v) { return OnlyValue(0, v); }, [](Negotiation&, const Negotiation&) {}},
