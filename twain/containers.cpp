@@ -60,40 +60,27 @@ void Encode(TW_UINT16 type, const Value& value, std::byte* out) {
     std::memcpy(out, &bits, ItemSize(type));
 }
 
+template <typename T>
+double Read(const std::byte* in) {
+    T value;
+    std::memcpy(&value, in, sizeof value);
+    return static_cast<double>(value);
+}
+
 std::optional<Value> Decode(TW_UINT16 type, const std::byte* in) {
     Value value;
     switch (type) {
-        case TWTY_INT8: value.number = static_cast<std::int8_t>(in[0]); break;
-        case TWTY_UINT8: value.number = static_cast<std::uint8_t>(in[0]); break;
-        case TWTY_INT16: {
-            std::int16_t v;
-            std::memcpy(&v, in, 2);
-            value.number = v;
-            break;
-        }
+        case TWTY_INT8: value.number = Read<std::int8_t>(in); break;
+        case TWTY_UINT8: value.number = Read<std::uint8_t>(in); break;
+        case TWTY_INT16: value.number = Read<std::int16_t>(in); break;
         case TWTY_UINT16:
-        case TWTY_BOOL: {
-            std::uint16_t v;
-            std::memcpy(&v, in, 2);
-            value.number = v;
-            break;
-        }
-        case TWTY_INT32: {
-            std::int32_t v;
-            std::memcpy(&v, in, 4);
-            value.number = v;
-            break;
-        }
-        case TWTY_UINT32: {
-            std::uint32_t v;
-            std::memcpy(&v, in, 4);
-            value.number = v;
-            break;
-        }
+        case TWTY_BOOL: value.number = Read<std::uint16_t>(in); break;
+        case TWTY_INT32: value.number = Read<std::int32_t>(in); break;
+        case TWTY_UINT32: value.number = Read<std::uint32_t>(in); break;
         case TWTY_FIX32: {
-            TW_FIX32 v;
-            std::memcpy(&v, in, 4);
-            value.number = FromFix32(v);
+            TW_FIX32 fix;
+            std::memcpy(&fix, in, sizeof fix);
+            value.number = FromFix32(fix);
             break;
         }
         case TWTY_FRAME: std::memcpy(&value.frame, in, sizeof value.frame); break;

@@ -138,8 +138,10 @@ Reply DataSource::Handle(TW_UINT32 group, TW_UINT16 dat, TW_UINT16 msg, TW_MEMRE
         case DAT_EVENT: return ProcessEvent(*static_cast<TW_EVENT*>(data));
         case DAT_PENDINGXFERS: return PendingTransfers(msg, *static_cast<TW_PENDINGXFERS*>(data));
         case DAT_SETUPMEMXFER: {
-            const TW_UINT32 row = job_ && job_->HasPage() ? job_->RowBytes() : ExpectedRowBytes(*negotiation_);
-            const TW_UINT32 preferred = std::max<TW_UINT32>(row, 64 * 1024 / std::max<TW_UINT32>(row, 1) * row);
+            // At least one byte: a frame too small for a pixel at this resolution fails when it starts.
+            const TW_UINT32 row =
+                std::max<TW_UINT32>(1, job_ && job_->HasPage() ? job_->RowBytes() : ExpectedRowBytes(*negotiation_));
+            const TW_UINT32 preferred = std::max<TW_UINT32>(row, 64 * 1024 / row * row);
             *static_cast<TW_SETUPMEMXFER*>(data) = {row, std::max<TW_UINT32>(preferred, 1024 * 1024 / row * row),
                                                     preferred};
             return kSuccess;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <fstream>
+#include <vector>
 
 #include "driver_library.h"
 #include "scanner_session.h"
@@ -19,23 +20,34 @@ std::string ProgramFolder() {
     return folder.substr(0, folder.find_last_of('\\'));
 }
 
+// The source's files into `folder` with a list of `profiles`.
+bool InstallInto(const std::string& folder, const char* sourceName, const std::vector<const char*>& profiles) {
+    CreateDirectoryA(folder.c_str(), nullptr);
+    const std::string from = ProgramFolder();
+    const bool copied = CopyFileA((from + "\\tarnwick.ds").c_str(), (folder + "\\" + sourceName).c_str(), FALSE) &&
+                        CopyFileA((from + "\\tarnwick.dll").c_str(), (folder + "\\tarnwick.dll").c_str(), FALSE) &&
+                        CopyFileA((from + "\\tessport.dll").c_str(), (folder + "\\tessport.dll").c_str(), FALSE);
+    std::ofstream list(folder + "\\scanners.conf");
+    list << "# the tests' scanners\n";
+    for (const char* profile : profiles) list << profile << "\n";
+    list.close();
+    return copied && list;
+}
+
 }  // namespace
 
 std::string InstallSource(bool asWineSource) {
     char windows[MAX_PATH];
     GetWindowsDirectoryA(windows, MAX_PATH);
     const std::string twain = std::string(windows) + "\\twain_32";
-    const std::string folder = asWineSource ? twain : twain + "\\Tarnwick";
     CreateDirectoryA(twain.c_str(), nullptr);
-    CreateDirectoryA(folder.c_str(), nullptr);
-    const std::string from = ProgramFolder();
-    const bool copied = CopyFileA((from + "\\tarnwick.ds").c_str(),
-                                  (folder + (asWineSource ? "\\sane.ds" : "\\tarnwick.ds")).c_str(), FALSE) &&
-                        CopyFileA((from + "\\tarnwick.dll").c_str(), (folder + "\\tarnwick.dll").c_str(), FALSE) &&
-                        CopyFileA((from + "\\tessport.dll").c_str(), (folder + "\\tessport.dll").c_str(), FALSE);
-    std::ofstream list(folder + "\\scanners.conf");
-    list << "# the tests' scanner\n" << kProfile << "\n";
-    return copied && list ? folder : "";
+    if (asWineSource) {
+        return InstallInto(twain, "sane.ds", {kProfile, kEmptyFeederProfile, kDroppingProfile}) ? twain : "";
+    }
+    const bool installed = InstallInto(twain + "\\Tarnwick", "tarnwick.ds", {kProfile}) &&
+                           InstallInto(twain + "\\TarnwickEmptyFeeder", "tarnwick.ds", {kEmptyFeederProfile}) &&
+                           InstallInto(twain + "\\TarnwickDropping", "tarnwick.ds", {kDroppingProfile});
+    return installed ? twain + "\\Tarnwick" : "";
 }
 
 Page ReferencePage(const std::string& folder, source::ScanSettings settings, std::string& error) {

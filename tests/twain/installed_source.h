@@ -13,10 +13,15 @@ namespace tarnwick::twain::test {
 // The simulated scanner every test opens: a flatbed with a feeder of three sheets.
 inline constexpr const char* kProfile = "esc-b8,adf,sheets=3";
 inline constexpr const char* kProductName = "Tarnwick esc-b8,adf,sheets=3";
+// Scanners that fail: a feeder without sheets, a link that drops in the page.
+inline constexpr const char* kEmptyFeederProfile = "esc-b8,adf,sheets=0";
+inline constexpr const char* kDroppingProfile = "esc-b8,disconnect=2";
 
 // Copies tarnwick.ds, tarnwick.dll and tessport.dll from this program's folder with a
 // scanners.conf naming kProfile: as twain_32\Tarnwick\tarnwick.ds, or for Wine's own manager,
-// which loads no other name, as twain_32\sane.ds. Returns the folder, empty on failure.
+// which loads no other name, as twain_32\sane.ds. The failing scanners come in folders of their
+// own (TWAINDSM lists one source per file) or as further lines of sane.ds's list. Returns the
+// folder of kProfile, empty on failure.
 std::string InstallSource(bool asWineSource);
 
 struct Page {

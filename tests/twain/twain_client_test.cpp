@@ -676,6 +676,54 @@ TEST_F(Batch, PendingTransfersResetEndsTheBatchAndTheTransferCountAsksForMorePag
     EXPECT_EQ(app->Condition(), TWCC_SEQERROR);
 }
 
+// ---- a scanner that fails ----
+
+struct FailureCase {
+    const char* name;
+    const char* profile;
+    bool feeder;
+    TW_UINT16 enableCondition;    // TWCC_SUCCESS: the page starts
+    TW_UINT16 transferCondition;  // of the native transfer, where the page started
+    bool onlineAfter;
+};
+
+class Failing : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(Failing, GivesTheConditionOfTheVerdict) {
+    const FailureCase& c = GetParam();
+    ASSERT_EQ(app->OpenSource(std::string("Tarnwick ") + c.profile), TWRC_SUCCESS) << "condition " << app->Condition();
+    if (c.feeder) {
+        ASSERT_EQ(SetNumber(*app, CAP_FEEDERENABLED, TWTY_BOOL, 1).code, TWRC_SUCCESS);
+    }
+    ASSERT_EQ(SetNumber(*app, ICAP_XRESOLUTION, TWTY_FIX32, 100).code, TWRC_SUCCESS);
+    TW_USERINTERFACE ui{0, 1, nullptr};
+    const TW_UINT16 enabled = app->Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
+    if (c.enableCondition != TWCC_SUCCESS) {
+        EXPECT_EQ(enabled, TWRC_FAILURE);
+        EXPECT_EQ(app->Condition(), c.enableCondition);
+        // Still state 4: a SET is taken.
+        EXPECT_EQ(SetNumber(*app, CAP_XFERCOUNT, TWTY_INT16, 1).code, TWRC_SUCCESS);
+    } else {
+        ASSERT_EQ(enabled, TWRC_SUCCESS);
+        ASSERT_EQ(app->WaitForMessage(), MSG_XFERREADY);
+        TW_HANDLE image = nullptr;
+        EXPECT_EQ(app->Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &image), TWRC_FAILURE);
+        EXPECT_EQ(app->Condition(), c.transferCondition);
+        EXPECT_EQ(image, nullptr);
+        EXPECT_EQ(EndTransfer(), 0);
+        Disable();
+    }
+    EXPECT_EQ(CurrentNumber(*app, CAP_DEVICEONLINE), c.onlineAfter ? 1 : 0);
+    EXPECT_EQ(app->CloseSource(), TWRC_SUCCESS);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Failing,
+                         ::testing::Values(FailureCase{"EmptyFeeder", kEmptyFeederProfile, true, TWCC_NOMEDIA,
+                                                       TWCC_SUCCESS, true},
+                                           FailureCase{"LinkDropsInThePage", kDroppingProfile, false, TWCC_SUCCESS,
+                                                       TWCC_CHECKDEVICEONLINE, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Batch, TheLayoutTellsTheFrameInTheUnitsInUse) {
     ASSERT_EQ(SetNumber(*app, ICAP_UNITS, TWTY_UINT16, TWUN_CENTIMETERS).code, TWRC_SUCCESS);
     TW_IMAGELAYOUT layout{};
