@@ -107,7 +107,7 @@ void ScanDialog::Initialise() {
     const source::IntegerRange steps = source::kBrightness.StepRange();
     HWND brightness = GetDlgItem(window_, IDC_BRIGHTNESS);
     SendMessageW(brightness, TBM_SETRANGEMIN, FALSE, steps.low);
-    SendMessageW(brightness, TBM_SETRANGEMAX, FALSE, steps.high);
+    SendMessageW(brightness, TBM_SETRANGEMAX, TRUE, steps.high);  // redrawn: the thumb moves with the range
     SendMessageW(brightness, TBM_SETPAGESIZE, 0, 1);
     SendMessageW(brightness, TBM_SETPOS, TRUE, choices.brightnessStep);
     ShowBrightness();
