@@ -172,12 +172,19 @@ SetOutcome SetBitDepth(Negotiation& n, const Value& value) {
     return SetOutcome::Done;
 }
 
+// A frame of the whole area follows the area of the other source; a frame the application set
+// stays where it was, as far as it fits.
+void ChangeSource(Negotiation& n, bool feeder) {
+    const bool whole =
+        n.frame.left == 0 && n.frame.top == 0 && n.frame.right == n.AreaWidth() && n.frame.bottom == n.AreaHeight();
+    n.feederEnabled = feeder;
+    if (whole || !n.FitFrame()) n.frame = {0, 0, n.AreaWidth(), n.AreaHeight()};
+}
+
 SetOutcome SetFeeder(Negotiation& n, const Value& value) {
     const bool enable = value.number != 0;
     if (enable && !n.catalogue.Offers(source::ScanSource::Adf)) return SetOutcome::BadValue;
-    n.feederEnabled = enable;
-    // The other source's area may be smaller: the frame stays where it was as far as it fits.
-    if (!n.FitFrame()) n.frame = {0, 0, n.AreaWidth(), n.AreaHeight()};
+    ChangeSource(n, enable);
     return SetOutcome::Done;
 }
 
@@ -215,11 +222,7 @@ const Capability kCapabilities[] = {
     {CAP_INDICATORS, kSettable, [](const Negotiation&, const DeviceFacts&) { return Boolean(false); },
      [](Negotiation&, const Value& v) { return OnlyValue(0, v); }, [](Negotiation&, const Negotiation&) {}},
     {CAP_FEEDERENABLED, kSettable, [](const Negotiation& n, const DeviceFacts&) { return Boolean(n.feederEnabled); },
-     SetFeeder,
-     [](Negotiation& n, const Negotiation& d) {
-         n.feederEnabled = d.feederEnabled;
-         if (!n.FitFrame()) n.frame = d.frame;
-     }},
+     SetFeeder, [](Negotiation& n, const Negotiation& d) { ChangeSource(n, d.feederEnabled); }},
     {CAP_FEEDERLOADED, kReadOnly,
      [](const Negotiation& n, const DeviceFacts& f) {
          return Boolean(n.catalogue.Offers(source::ScanSource::Adf) && f.feederLoaded && f.feederLoaded());
