@@ -32,6 +32,10 @@ device="e0:Tarnwick Test"
 # scanimage with the client library as its backend.
 client_environment() {
   export SANE_CONFIG_DIR="$work" LD_LIBRARY_PATH="$STUB_DIR" LD_PRELOAD="$CLIENT_LIBRARY"
+  # Sanitizer builds: the runtime first; the client library and scanimage are not ours to check.
+  if [ -n "${SANITIZER_RUNTIME:-}" ]; then
+    export LD_PRELOAD="$SANITIZER_RUNTIME $CLIENT_LIBRARY" ASAN_OPTIONS=detect_leaks=0
+  fi
 }
 
 client() {
