@@ -47,8 +47,8 @@ if [ ! -x "$frontend/usr/bin/scanimage" ]; then
 fi
 
 # The network scanner server's tests use a client nobody here wrote: Debian's sane-airscan
-# backend library, taken alone out of its downloaded package like scanimage above (installing it
-# would pull libsane1). The tests load it into scanimage; its own libraries are the packages above.
+# backend library, taken alone out of its downloaded package like scanimage above (it is never
+# installed: that would pull other drivers). The tests load it into scanimage; its own libraries are the packages above.
 airscan=build/sane-frontend/airscan
 if [ ! -f "$airscan/libsane-airscan.so.1" ]; then
   mkdir -p "$airscan/deb"
