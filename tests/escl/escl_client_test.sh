@@ -32,10 +32,6 @@ device="e0:Tarnwick Test"
 # scanimage with the client library as its backend.
 client_environment() {
   export SANE_CONFIG_DIR="$work" LD_LIBRARY_PATH="$STUB_DIR" LD_PRELOAD="$CLIENT_LIBRARY"
-  # Sanitizer builds: the runtime first; the client library and scanimage are not ours to check.
-  if [ -n "${SANITIZER_RUNTIME:-}" ]; then
-    export LD_PRELOAD="$SANITIZER_RUNTIME $CLIENT_LIBRARY" ASAN_OPTIONS=detect_leaks=0
-  fi
 }
 
 client() {
@@ -86,8 +82,11 @@ cancel)
     --format=png -o "$work/cancelled.png") 2> "$work/client.log" &
   scanning=$!
   # Once the page is on its way, interrupt.
+  tries=0
   until curl -s "$base/ScannerStatus" | grep -q '<pwg:JobState>Processing</pwg:JobState>'; do
     kill -0 "$scanning" 2>/dev/null || fail "scanimage ended before its page was on its way"
+    tries=$((tries + 1))
+    [ "$tries" -lt 600 ] || { kill "$scanning"; fail "no page on its way after 60 s: $(cat "$work/client.log")"; }
     sleep 0.1
   done
   kill -INT "$scanning"
