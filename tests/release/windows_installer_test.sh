@@ -24,6 +24,17 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 windows_path() { echo "Z:$1" | tr / '\\'; }
 
+# What Windows and Wine write on their own, left out of the comparison: the uninstaller's copy
+# of itself in the Temp folder, which Windows deletes at the next boot (PendingFileRenameOperations,
+# a value spread over continuation lines), and Wine's display driver notes (Control\Video).
+without_system_noise() {
+  awk '/^\[/ { video = ($0 ~ /\\Control\\Video(\\|\])/) }
+       video { next }
+       /^"PendingFileRenameOperations"=/ { pending = 1 }
+       pending { if ($0 !~ /\\$/) pending = 0; next }
+       { print }'
+}
+
 # The prefix's files (with their checksums) and its machine and user registry, as text.
 snapshot() {
   (cd "$prefix/drive_c" && find . \( -ipath './users/*/Temp' -o -ipath './windows/temp' \) -prune -o -print | sort |
@@ -32,7 +43,7 @@ snapshot() {
    done) >"$1.files"
   for hive in HKLM HKCU; do
     run reg export "$hive" "$(windows_path "$work/hive.reg")" /y >/dev/null || fail "reg export $hive failed"
-    iconv -f UTF-16 -t UTF-8 "$work/hive.reg" | tr -d '\r' >"$1.$hive"
+    iconv -f UTF-16 -t UTF-8 "$work/hive.reg" | tr -d '\r' | without_system_noise >"$1.$hive"
   done
 }
 
