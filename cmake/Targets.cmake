@@ -40,3 +40,28 @@ function(tarnwick_add_test name)
       ENVIRONMENT "TARNWICK_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
   endif()
 endfunction()
+
+if(WIN32)
+  enable_language(RC)
+endif()
+
+# A resource script compiled apart from the C++ targets (the compiler warning flags mean nothing
+# to windres), as an object library. The scripts are UTF-8 (Japanese texts). DEPENDS: the files
+# the script includes.
+function(tarnwick_add_resources target script)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  add_library(${target} OBJECT ${script})
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  set_source_files_properties(${script} PROPERTIES COMPILE_OPTIONS "-c;65001" OBJECT_DEPENDS "${ARG_DEPENDS}")
+endfunction()
+
+# A win32 test executable that opens windows, run under Wine: it needs an X display, and runs in
+# a Japanese session so that the resources show as in Japan.
+function(tarnwick_add_window_test name)
+  add_test(NAME ${name}
+    COMMAND xvfb-run -a -s "-screen 0 1024x768x24"
+      env LANG=ja_JP.UTF-8 sh ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh $<TARGET_FILE:${name}> --gtest_brief=1
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77 TIMEOUT 3000
+    ENVIRONMENT "TARNWICK_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;TARNWICK_WINE_WINDOWS=1")
+endfunction()

@@ -8,7 +8,7 @@ packages="cmake ninja-build g++ googletest libbenchmark-dev clang libclang-rt-14
   g++-mingw-w64-i686 wine wine32:i386 xvfb xauth fonts-ipafont-gothic
   libpng-dev libtiff-dev libjpeg62-turbo-dev zlib1g-dev poppler-utils libtiff-tools imagemagick libyuv-dev valgrind
   qemu-user-static binfmt-support locales libpng16-16 libjpeg62-turbo zlib1g
-  libusb-1.0-0-dev umockdev libumockdev-dev
+  libusb-1.0-0-dev umockdev libumockdev-dev libwine-dev
   nsis debhelper lintian mmdebstrap pkgconf
   libcpp-httplib-dev libpugixml-dev libavahi-client-dev curl libxml2 libgnutls30 libavahi-client3"
 

@@ -1,5 +1,6 @@
 #include "row_format.h"
 
+#include <algorithm>
 #include <bit>
 #include <utility>
 
@@ -10,6 +11,7 @@ RowConverter::RowConverter(PixelKind kind, const RowFormat& wanted) {
                            (wanted.samples16 == SampleOrder::Host && std::endian::native == std::endian::big);
     swap16_ = BitsPerSample(kind) == 16 && bigEndian;
     invert_ = kind == PixelKind::Bilevel && wanted.ones == BilevelOnes::Black;
+    if (ChannelCount(kind) == 3 && wanted.colour == ColourOrder::Bgr) bgrSampleBytes_ = BitsPerSample(kind) / 8;
 }
 
 void RowConverter::Convert(std::uint8_t* row, std::size_t bytes) const {
@@ -17,6 +19,13 @@ void RowConverter::Convert(std::uint8_t* row, std::size_t bytes) const {
         for (std::size_t i = 0; i < bytes; ++i) row[i] = static_cast<std::uint8_t>(~row[i]);
     } else if (swap16_) {
         for (std::size_t i = 0; i + 1 < bytes; i += 2) std::swap(row[i], row[i + 1]);
+    }
+    if (bgrSampleBytes_ != 0) {
+        const std::size_t pixelBytes = 3 * bgrSampleBytes_;
+        const std::size_t blue = 2 * bgrSampleBytes_;
+        for (std::size_t i = 0; i + pixelBytes <= bytes; i += pixelBytes) {
+            std::swap_ranges(row + i, row + i + bgrSampleBytes_, row + i + blue);
+        }
     }
 }
 

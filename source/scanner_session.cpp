@@ -91,6 +91,11 @@ bool ScannerSession::Feed(Failure& failure) {
     return false;
 }
 
+bool ScannerSession::FeederLoaded() {
+    return record_.optionKind == TARNWICK_OPTION_ADF &&
+           FeederFaultOf(api_.getOptionStatus(TARNWICK_OPTION_ADF)) != FeederFault::OutOfPaper;
+}
+
 bool ScannerSession::Open(std::string& error) {
     if (api_.openScanner(&record_) != 0) return true;
     const std::int32_t code = api_.getScanError();

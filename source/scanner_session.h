@@ -76,6 +76,8 @@ public:
     // PMFeed; when no sheet comes in, `failure` tells an empty feeder from a jammed one.
     bool Feed(Failure& failure);
     bool Eject() { return api_.eject(0) != 0; }
+    // Whether the document feeder holds a sheet (asks the feeder; false without one).
+    bool FeederLoaded();
 
     // Why the operation that just failed failed: a plain cause first, then the driver's code and
     // its meaning. The scanner is asked at most once (a lost link and an option unit's fault

@@ -47,7 +47,17 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"Rgb24Untouched", PixelKind::Rgb24, {SampleOrder::BigEndian, BilevelOnes::Black}, kDeep, kDeep},
         RowCase{"BilevelOnesBlack", PixelKind::Bilevel, {SampleOrder::BigEndian, BilevelOnes::Black}, kBits,
                 Bytes{0x5F, 0xF0}},
-        RowCase{"BilevelOnesWhite", PixelKind::Bilevel, {SampleOrder::BigEndian, BilevelOnes::White}, kBits, kBits}),
+        RowCase{"BilevelOnesWhite", PixelKind::Bilevel, {SampleOrder::BigEndian, BilevelOnes::White}, kBits, kBits},
+        // A Windows bitmap's order: every pixel's red and blue change places, the row's length kept.
+        RowCase{"Rgb24Bgr", PixelKind::Rgb24, {SampleOrder::LittleEndian, BilevelOnes::White, ColourOrder::Bgr}, kDeep,
+                Bytes{0xFF, 0x12, 0x34, 0x80, 0x01, 0x00}},
+        RowCase{"Rgb48Bgr", PixelKind::Rgb48, {SampleOrder::LittleEndian, BilevelOnes::White, ColourOrder::Bgr}, kDeep,
+                Bytes{0x01, 0x80, 0xFF, 0x00, 0x34, 0x12}},
+        // Byte order first, then the samples' order: each 16-bit sample stays whole.
+        RowCase{"Rgb48BigEndianBgr", PixelKind::Rgb48, {SampleOrder::BigEndian, BilevelOnes::White, ColourOrder::Bgr},
+                kDeep, Bytes{0x80, 0x01, 0x00, 0xFF, 0x12, 0x34}},
+        RowCase{"Gray8IgnoresBgr", PixelKind::Gray8, {SampleOrder::LittleEndian, BilevelOnes::White, ColourOrder::Bgr},
+                kDeep, kDeep}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
