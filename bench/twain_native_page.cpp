@@ -2,7 +2,10 @@
 // in the prefix as the tests install it), as an application makes it: open, negotiate, enable
 // without the dialog, wait for the page, take the DIB, close. bench/twain_page.sh times whole runs
 // of this program against tarnscan.exe writing the same page.
+// twain_native_page [PRODUCT]: with a product name, that source as it is installed (the
+// installer's test), and nothing installed by the program.
 #include <cstdio>
+#include <string>
 
 #include "installed_source.h"
 #include "twain_application.h"
@@ -10,10 +13,11 @@
 using namespace tarnwick::twain;
 using namespace tarnwick::twain::test;
 
-int main() {
-    if (InstallSource(false).empty()) return 2;
+int main(int argc, char** argv) {
+    const std::string product = argc > 1 ? argv[1] : kProductName;
+    if (argc <= 1 && InstallSource(false).empty()) return 2;
     TwainApplication app("TWAINDSM.dll");
-    if (!app.Loaded() || app.OpenManager() != TWRC_SUCCESS || app.OpenSource(kProductName) != TWRC_SUCCESS) return 3;
+    if (!app.Loaded() || app.OpenManager() != TWRC_SUCCESS || app.OpenSource(product) != TWRC_SUCCESS) return 3;
     SetNumber(app, ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB);
     SetNumber(app, ICAP_XRESOLUTION, TWTY_FIX32, 300);
     SetNumber(app, ICAP_SUPPORTEDSIZES, TWTY_UINT16, TWSS_A4);

@@ -65,3 +65,17 @@ function(tarnwick_add_window_test name)
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77 TIMEOUT 3000
     ENVIRONMENT "TARNWICK_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;TARNWICK_WINE_WINDOWS=1")
 endfunction()
+
+# A win32 program or library that loads the driver from its own folder: tarnwick.dll and, where
+# this build has it, the simulator's tessport.dll (which the driver loads from its folder) copied
+# beside it.
+function(tarnwick_copy_driver_beside target)
+  add_dependencies(${target} tarnwick)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:tarnwick> $<TARGET_FILE_DIR:${target}>)
+  if(TARGET tessport_sim)
+    add_dependencies(${target} tessport_sim)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:tessport_sim> $<TARGET_FILE_DIR:${target}>)
+  endif()
+endfunction()

@@ -53,11 +53,11 @@ void FillIdentity(const ScannerEntry& scanner, TW_IDENTITY& identity) {
     const TW_UINT32 id = identity.Id;
     identity = {};
     identity.Id = id;
-    identity.Version.MajorNum = 0;
-    identity.Version.MinorNum = 1;
+    identity.Version.MajorNum = TARNWICK_TWAIN_MAJOR;
+    identity.Version.MinorNum = TARNWICK_TWAIN_MINOR;
     identity.Version.Language = 2;  // English
     identity.Version.Country = 1;   // USA
-    CopyText(identity.Version.Info, sizeof identity.Version.Info, "Tarnwick 0.1.0");
+    CopyText(identity.Version.Info, sizeof identity.Version.Info, "Tarnwick " TARNWICK_TWAIN_VERSION);
     identity.ProtocolMajor = 2;
     identity.ProtocolMinor = 4;
     identity.SupportedGroups = DG_CONTROL | DG_IMAGE | DF_DS2;

@@ -1,15 +1,17 @@
 #!/bin/sh
 # The Windows installer under Wine: a silent install puts every staged file where it belongs and
 # registers the uninstaller; tarnscan.exe from the install folder scans a page from the simulated
-# scanner and shows the release's version; a silent uninstall leaves the prefix's files and
-# registry as they were before.
-# windows_installer_test.sh SOURCE_DIR INSTALLER STAGE VERSION  (TARNWICK_WINEPREFIX: the prefix)
+# scanner and shows the release's version; the installed data source, found by the TWAIN manager,
+# scans a page; a silent uninstall leaves the prefix's files and registry as they were before.
+# windows_installer_test.sh SOURCE_DIR INSTALLER STAGE VERSION TWAIN_PAGE  (TARNWICK_WINEPREFIX: the
+# prefix; TWAIN_PAGE: tests/twain's twain_native_page.exe, with TWAINDSM.dll beside it)
 # Exit 77 (skipped) where Wine cannot run here (wine-run.sh says why).
 set -u
 source_dir=$1
 installer=$2
 stage=$3
 version=$4
+twain_page=$5
 wine_run="$source_dir/cmake/wine-run.sh"
 prefix="$TARNWICK_WINEPREFIX"
 fail() { echo "windows_installer_test: FAILED: $*" >&2; exit 1; }
@@ -69,6 +71,21 @@ cmake -DWINE_RUN="$wine_run" -DTARNSCAN="$instdir/tarnscan.exe" -DOUTPUT="$work/
 cmake -DWINE_RUN="$wine_run" -DPROGRAM="$instdir/tarnscan.exe" -DEXPECTED="tarnscan $version" \
   -P "$source_dir/tests/version/version_output_check.cmake" || fail "the installed tarnscan.exe shows another version"
 
+# The data source through TWAINDSM, told by a scanners.conf beside it (as a person would write one)
+# to drive the simulator installed with tarnscan.exe; the list goes again before the uninstall.
+ds_folder="$prefix/drive_c/windows/twain_32/Tarnwick"
+[ -f "$ds_folder/tarnwick.ds" ] || fail "no data source installed in $ds_folder"
+simulator="C:\\$(echo "${instdir#"$prefix"/drive_c/}" | tr / '\\')\\tessport.dll"
+printf '%s\r\n' "$simulator" >"$ds_folder/scanners.conf"
+product=$(printf 'Tarnwick %s' "$simulator" | cut -c1-31)
+run "$twain_page" "$product" >"$work/twain_page" 2>&1
+status=$?
+rm -f "$ds_folder/scanners.conf"
+[ "$status" -eq 0 ] || { cat "$work/twain_page" >&2; fail "the installed data source gave no page through TWAINDSM (status $status)"; }
+bytes=$(sed -n 's/^\([0-9][0-9]*\) bytes.*/\1/p' "$work/twain_page")
+# An A4 colour page at 300 dpi: at least 2400 x 3400 pixels of 3 bytes.
+[ "${bytes:-0}" -ge 24480000 ] || fail "the data source's page is too small: $(cat "$work/twain_page")"
+
 run "$instdir/uninstall.exe" /S || fail "the silent uninstall failed"
 # The uninstaller goes on as a copy of itself, which removes the install folder: wait for it
 # (bounded, so a hung uninstaller fails the test instead of hanging it).
@@ -82,4 +99,4 @@ for part in files HKLM HKCU; do
   diff "$work/before.$part" "$work/after.$part" >"$work/left.$part" ||
     { cat "$work/left.$part" >&2; fail "the uninstall left $part changed (above: < before, > after)"; }
 done
-echo "windows_installer_test: installed $(basename "$installer") silently, scanned a page, uninstalled: nothing left"
+echo "windows_installer_test: installed $(basename "$installer") silently, scanned a page with tarnscan.exe and one through TWAIN, uninstalled: nothing left"

@@ -44,10 +44,10 @@ std::string InstallSource(bool asWineSource) {
     if (asWineSource) {
         return InstallInto(twain, "sane.ds", {kProfile, kEmptyFeederProfile, kDroppingProfile}) ? twain : "";
     }
-    const bool installed = InstallInto(twain + "\\Tarnwick", "tarnwick.ds", {kProfile}) &&
-                           InstallInto(twain + "\\TarnwickEmptyFeeder", "tarnwick.ds", {kEmptyFeederProfile}) &&
-                           InstallInto(twain + "\\TarnwickDropping", "tarnwick.ds", {kDroppingProfile});
-    return installed ? twain + "\\Tarnwick" : "";
+    const bool installed = InstallInto(twain + "\\TarnwickTest", "tarnwick.ds", {kProfile}) &&
+                           InstallInto(twain + "\\TarnwickTestEmptyFeeder", "tarnwick.ds", {kEmptyFeederProfile}) &&
+                           InstallInto(twain + "\\TarnwickTestDropping", "tarnwick.ds", {kDroppingProfile});
+    return installed ? twain + "\\TarnwickTest" : "";
 }
 
 Page ReferencePage(const std::string& folder, source::ScanSettings settings, std::string& error) {
