@@ -77,7 +77,8 @@ ds_folder="$prefix/drive_c/windows/twain_32/Tarnwick"
 [ -f "$ds_folder/tarnwick.ds" ] || fail "no data source installed in $ds_folder"
 simulator="C:\\$(echo "${instdir#"$prefix"/drive_c/}" | tr / '\\')\\tessport.dll"
 printf '%s\r\n' "$simulator" >"$ds_folder/scanners.conf"
-product=$(printf 'Tarnwick %s' "$simulator" | cut -c1-31)
+# The source's name: "Tarnwick ADDRESS" cut to the 33 characters an identity's name holds.
+product=$(printf 'Tarnwick %s' "$simulator" | cut -c1-33)
 run "$twain_page" "$product" >"$work/twain_page" 2>&1
 status=$?
 rm -f "$ds_folder/scanners.conf"
