@@ -2,7 +2,7 @@
 # The Windows installer under Wine: a silent install puts every staged file where it belongs and
 # registers the uninstaller; tarnscan.exe from the install folder scans a page from the simulated
 # scanner and shows the release's version; the installed data source, found by the TWAIN manager,
-# scans a page; a silent uninstall leaves the prefix's files and registry as they were before.
+# scans a page (the simulator put beside it in place of the WinUSB port); a silent uninstall leaves the prefix's files and registry as they were before.
 # windows_installer_test.sh SOURCE_DIR INSTALLER STAGE VERSION TWAIN_PAGE  (TARNWICK_WINEPREFIX: the
 # prefix; TWAIN_PAGE: tests/twain's twain_native_page.exe, with TWAINDSM.dll beside it)
 # Exit 77 (skipped) where Wine cannot run here (wine-run.sh says why).
@@ -54,38 +54,41 @@ run "$installer" /S || fail "the silent install failed"
 
 instdir=$(dirname "$(find "$prefix/drive_c" -path '*/Tarnwick/uninstall.exe' | head -n 1)")
 [ -f "$instdir/uninstall.exe" ] || fail "no uninstaller installed"
+# A failure while the release is installed uninstalls it first, so that the next run starts from
+# the prefix as it was.
+fail_installed() {
+  sh "$wine_run" "$instdir/uninstall.exe" /S >/dev/null 2>&1
+  fail "$@"
+}
 (cd "$stage" && find . -type f) | while IFS= read -r file; do
   case "$file" in
     ./twain_32/*) installed="$prefix/drive_c/windows/${file#./}" ;;
     ./Tarnwick/*) installed="$instdir/${file#./Tarnwick/}" ;;
     *) installed="$instdir/${file#./}" ;;
   esac
-  cmp -s "$stage/$file" "$installed" || fail "$file is not installed as $installed"
+  cmp -s "$stage/$file" "$installed" || fail_installed "$file is not installed as $installed"
 done || exit 1
 run reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tarnwick' /v DisplayVersion >"$work/key" ||
-  fail "the uninstaller is not registered"
-grep -q "DisplayVersion.*REG_SZ.*$version" "$work/key" || fail "the registered version is not $version: $(cat "$work/key")"
+  fail_installed "the uninstaller is not registered"
+grep -q "DisplayVersion.*REG_SZ.*$version" "$work/key" || fail_installed "the registered version is not $version: $(cat "$work/key")"
 
 cmake -DWINE_RUN="$wine_run" -DTARNSCAN="$instdir/tarnscan.exe" -DOUTPUT="$work/page.pnm" \
-  -P "$source_dir/tests/tarnscan/win32_page_check.cmake" || fail "the installed tarnscan.exe did not scan the page"
+  -P "$source_dir/tests/tarnscan/win32_page_check.cmake" || fail_installed "the installed tarnscan.exe did not scan the page"
 cmake -DWINE_RUN="$wine_run" -DPROGRAM="$instdir/tarnscan.exe" -DEXPECTED="tarnscan $version" \
-  -P "$source_dir/tests/version/version_output_check.cmake" || fail "the installed tarnscan.exe shows another version"
+  -P "$source_dir/tests/version/version_output_check.cmake" || fail_installed "the installed tarnscan.exe shows another version"
 
-# The data source through TWAINDSM, told by a scanners.conf beside it (as a person would write one)
-# to drive the simulator installed with tarnscan.exe; the list goes again before the uninstall.
+# The data source through TWAINDSM. Without a scanner for the WinUSB port installed beside it,
+# the simulator installed with tarnscan.exe takes its place there (as a person may put another
+# port library in that folder; the uninstaller removes the file either way).
 ds_folder="$prefix/drive_c/windows/twain_32/Tarnwick"
-[ -f "$ds_folder/tarnwick.ds" ] || fail "no data source installed in $ds_folder"
-simulator="C:\\$(echo "${instdir#"$prefix"/drive_c/}" | tr / '\\')\\tessport.dll"
-printf '%s\r\n' "$simulator" >"$ds_folder/scanners.conf"
-# The source's name: "Tarnwick ADDRESS" cut to the 33 characters an identity's name holds.
-product=$(printf 'Tarnwick %s' "$simulator" | cut -c1-33)
-run "$twain_page" "$product" >"$work/twain_page" 2>&1
+[ -f "$ds_folder/tarnwick.ds" ] || fail_installed "no data source installed in $ds_folder"
+cp "$instdir/tessport.dll" "$ds_folder/tessport.dll" || fail_installed "cannot put the simulator beside the data source"
+run "$twain_page" Tarnwick >"$work/twain_page" 2>&1
 status=$?
-rm -f "$ds_folder/scanners.conf"
-[ "$status" -eq 0 ] || { cat "$work/twain_page" >&2; fail "the installed data source gave no page through TWAINDSM (status $status)"; }
+[ "$status" -eq 0 ] || { cat "$work/twain_page" >&2; fail_installed "the installed data source gave no page through TWAINDSM (status $status)"; }
 bytes=$(sed -n 's/^\([0-9][0-9]*\) bytes.*/\1/p' "$work/twain_page")
 # An A4 colour page at 300 dpi: at least 2400 x 3400 pixels of 3 bytes.
-[ "${bytes:-0}" -ge 24480000 ] || fail "the data source's page is too small: $(cat "$work/twain_page")"
+[ "${bytes:-0}" -ge 24480000 ] || fail_installed "the data source's page is too small: $(cat "$work/twain_page")"
 
 run "$instdir/uninstall.exe" /S || fail "the silent uninstall failed"
 # The uninstaller goes on as a copy of itself, which removes the install folder: wait for it
