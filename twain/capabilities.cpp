@@ -129,7 +129,7 @@ SetOutcome SetFrame(Negotiation& n, const Value& value) {
 SetOutcome SetPaperSize(Negotiation& n, const Value& value) {
     if (!Listed(PaperSizes(n), value.number)) return SetOutcome::BadValue;
     n.paperSize = static_cast<TW_UINT16>(value.number);
-    n.frame = {0, 0, n.AreaWidth(), n.AreaHeight()};
+    n.frame = n.WholeArea();
     for (const PaperSize& size : kPaperSizes) {
         if (size.id == n.paperSize) n.frame = {0, 0, size.width, size.height};
     }
@@ -175,10 +175,9 @@ SetOutcome SetBitDepth(Negotiation& n, const Value& value) {
 // A frame of the whole area follows the area of the other source; a frame the application set
 // stays where it was, as far as it fits.
 void ChangeSource(Negotiation& n, bool feeder) {
-    const bool whole =
-        n.frame.left == 0 && n.frame.top == 0 && n.frame.right == n.AreaWidth() && n.frame.bottom == n.AreaHeight();
+    const bool whole = n.frame == n.WholeArea();
     n.feederEnabled = feeder;
-    if (whole || !n.FitFrame()) n.frame = {0, 0, n.AreaWidth(), n.AreaHeight()};
+    if (whole || !n.FitFrame()) n.frame = n.WholeArea();
 }
 
 SetOutcome SetFeeder(Negotiation& n, const Value& value) {
@@ -308,7 +307,7 @@ const Capability kCapabilities[] = {
      },
      SetFrame,
      [](Negotiation& n, const Negotiation& d) {
-         n.frame = {0, 0, n.AreaWidth(), n.AreaHeight()};
+         n.frame = n.WholeArea();
          n.paperSize = d.paperSize;
      }},
     {ICAP_MAXFRAMES, kReadOnly,
@@ -320,7 +319,7 @@ const Capability kCapabilities[] = {
      SetPaperSize,
      [](Negotiation& n, const Negotiation&) {
          n.paperSize = TWSS_NONE;
-         n.frame = {0, 0, n.AreaWidth(), n.AreaHeight()};
+         n.frame = n.WholeArea();
      }},
     {ICAP_IMAGEFILEFORMAT, kSettable,
      [](const Negotiation& n, const DeviceFacts&) {

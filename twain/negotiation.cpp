@@ -8,7 +8,7 @@ namespace tarnwick::twain {
 
 Negotiation::Negotiation(const source::SettingsCatalogue& offered) : catalogue(offered) {
     dpi = catalogue.Defaults().resolution;
-    frame = {0, 0, AreaWidth(), AreaHeight()};
+    frame = WholeArea();
 }
 
 source::ScanSource Negotiation::Source() const {

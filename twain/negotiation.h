@@ -10,6 +10,7 @@ namespace tarnwick::twain {
 
 struct InchFrame {
     double left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const InchFrame&) const = default;
 };
 
 struct Negotiation {
@@ -34,6 +35,8 @@ struct Negotiation {
     // The area of the source in use, in inches.
     double AreaWidth() const;
     double AreaHeight() const;
+    // A frame of the whole area of the source in use.
+    InchFrame WholeArea() const { return {0, 0, AreaWidth(), AreaHeight()}; }
     // How many of the current unit make an inch; resolutions are per inch in pixel units.
     double UnitsPerInch() const;
     double ResolutionScale() const;

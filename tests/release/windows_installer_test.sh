@@ -2,7 +2,8 @@
 # The Windows installer under Wine: a silent install puts every staged file where it belongs and
 # registers the uninstaller; tarnscan.exe from the install folder scans a page from the simulated
 # scanner and shows the release's version; the installed data source, found by the TWAIN manager,
-# scans a page (the simulator put beside it in place of the WinUSB port); a silent uninstall leaves the prefix's files and registry as they were before.
+# scans a page (the simulator put beside it in place of the WinUSB port); a silent uninstall
+# leaves the prefix's files and registry as they were before.
 # windows_installer_test.sh SOURCE_DIR INSTALLER STAGE VERSION TWAIN_PAGE  (TARNWICK_WINEPREFIX: the
 # prefix; TWAIN_PAGE: tests/twain's twain_native_page.exe, with TWAINDSM.dll beside it)
 # Exit 77 (skipped) where Wine cannot run here (wine-run.sh says why).

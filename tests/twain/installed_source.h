@@ -18,9 +18,9 @@ inline constexpr const char* kEmptyFeederProfile = "esc-b8,adf,sheets=0";
 inline constexpr const char* kDroppingProfile = "esc-b8,disconnect=2";
 
 // Copies tarnwick.ds, tarnwick.dll and tessport.dll from this program's folder with a
-// scanners.conf naming kProfile: as twain_32\TarnwickTest\tarnwick.ds (not the folder the
-// installer uses, so that the installer's test finds only its own files there), or for Wine's own manager,
-// which loads no other name, as twain_32\sane.ds. The failing scanners come in folders of their
+// scanners.conf naming kProfile: as twain_32\TarnwickTest\tarnwick.ds (not the installer's
+// folder, so that the installer's test finds only its own files there), or for Wine's own
+// manager, which loads no other name, as twain_32\sane.ds. The failing scanners come in folders of their
 // own (TWAINDSM lists one source per file) or as further lines of sane.ds's list. Returns the
 // folder of kProfile, empty on failure.
 std::string InstallSource(bool asWineSource);
