@@ -60,6 +60,16 @@ if(TARNWICK_VERSION_MINOR GREATER 99 OR TARNWICK_VERSION_PATCH GREATER 99 OR TAR
   message(FATAL_ERROR "Version ${TARNWICK_VERSION} does not fit SANE's build number (minor and patch below 100, major below 6)")
 endif()
 message(STATUS "Tarnwick version ${TARNWICK_VERSION}")
+# The release's date (MM/DD/YYYY, as a Windows INF's DriverVer writes it): the last commit's,
+# else today's (or SOURCE_DATE_EPOCH's), so that one checkout always builds the same files.
+set(TARNWICK_RELEASE_DATE "")
+if(GIT_FOUND)
+  execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%cd --date=format:%m/%d/%Y
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE TARNWICK_RELEASE_DATE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+if(NOT TARNWICK_RELEASE_DATE MATCHES "^[0-9][0-9]/[0-9][0-9]/[0-9][0-9][0-9][0-9]$")
+  string(TIMESTAMP TARNWICK_RELEASE_DATE "%m/%d/%Y" UTC)
+endif()
 
 # A Windows version resource for TARGET (file and product version, DESCRIPTION, product name
 # Tarnwick). Nothing on other systems.

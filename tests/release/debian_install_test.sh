@@ -77,6 +77,33 @@ in_root "cd /tmp && tarnscan -d esc-b8 --mode Gray --resolution 50 -x 20 -y 10 -
   fail "the page has an unexpected header"
 [ "$(stat -c %s "$root/tmp/page.pnm")" -eq $((22 + 39 * 20)) ] || fail "the page has $(stat -c %s "$root/tmp/page.pnm") bytes"
 
+# The network server: its unit and conffile, the libraries its configuration names, and the
+# installed program serving a simulated scanner on the root's own loopback, as nobody.
+if echo "$packages" | grep -qx tarnwick-escl; then
+  in_root "dpkg-query -W -f='\${Conffiles}\n' tarnwick-escl" | grep -q "^ /etc/tarnwick/escl.conf " ||
+    fail "/etc/tarnwick/escl.conf is not a conffile of tarnwick-escl"
+  for file in /lib/systemd/system/tarnwick-escl.service /usr/share/man/man8/tarnwick-escl.8.gz; do
+    [ -f "$root$file" ] || fail "$file is not installed"
+  done
+  for library in $(sed -n 's/^\(driver\|simulator\|device\) \(\/.*\)/\2/p' "$root/etc/tarnwick/escl.conf"); do
+    [ -f "$root$library" ] || fail "escl.conf names $library, which is not installed"
+  done
+  unshare -m -n --fork sh -c '
+    ip link set lo up && mount --rbind /dev "$0/dev" && mount -t proc proc "$0/proc" || exit 1
+    chroot --userspec=65534:65534 "$0" /usr/sbin/tarnwick-escl --localhost --port 8090 --device esc-b8 --no-discovery &
+    server=$!
+    tries=0
+    until curl -fsS -o "$1" http://127.0.0.1:8090/eSCL/ScannerCapabilities 2>/dev/null; do
+      tries=$((tries + 1))
+      [ "$tries" -lt 100 ] || break
+      sleep 0.2
+    done
+    kill "$server"
+    wait "$server"' "$root" "$work/capabilities.xml"
+  grep -q "<pwg:MakeAndModel>" "$work/capabilities.xml" 2>/dev/null ||
+    fail "the installed tarnwick-escl did not answer ScannerCapabilities"
+fi
+
 in_root "dpkg --purge $(echo $packages)" || fail "dpkg --purge failed"
 snapshot "$work/after"
 if ! diff "$work/before" "$work/after" >"$work/left"; then
