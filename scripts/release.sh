@@ -70,6 +70,7 @@ sh "$root/tests/release/debian_install_test.sh" "$out" "$root/build/release-cach
 
 echo "release: files in $out"
 for file in "$out"/*.deb "$out"/arm64/*.deb "$out"/*.zip "$out"/*.exe "$src"/build/win32/packaging/windows/stage/*/*.dll \
-            "$src"/build/win32/packaging/windows/stage/*/*/*.dll "$src"/build/win32/packaging/windows/stage/*/*.exe; do
+            "$src"/build/win32/packaging/windows/stage/*/*/*.dll "$src"/build/win32/packaging/windows/stage/*/*/*.ds \
+            "$src"/build/win32/packaging/windows/stage/*/*.exe; do
   [ -f "$file" ] && printf '%10d  %s\n' "$(stat -c %s "$file")" "${file#"$out"/}"
 done
