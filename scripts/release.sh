@@ -15,49 +15,17 @@ if command -v ccache >/dev/null 2>&1; then
   export CMAKE_C_COMPILER_LAUNCHER="${CMAKE_C_COMPILER_LAUNCHER:-ccache}" CMAKE_CXX_COMPILER_LAUNCHER="${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}"
 fi
 jobs="${TARNWICK_RELEASE_JOBS:-2}"
+export TARNWICK_RELEASE_JOBS="$jobs"
 
 echo "release: clean checkout of $(git -C "$root" rev-parse --short HEAD) in $src"
-rm -rf "$src"
-git clone -q --no-checkout "$root" "$src"
-git -C "$src" checkout -q --detach "$(git -C "$root" rev-parse HEAD)"
-# The tags of the repository, so the checkout names the same version.
-git -C "$src" fetch -q --tags "$root"
+sh "$root/scripts/clean-checkout.sh" "$root" "$src"
 
 echo "release: Windows"
 (cd "$src" && cmake --preset win32 -DBUILD_TESTING=OFF -DTARNWICK_RELEASE_DIR="$out" >/dev/null &&
   cmake --build --preset win32 -j"$jobs" --target windows_release >/dev/null)
 version=$(cat "$src/build/win32/tarnwick-version.txt")
 
-echo "release: Debian packages $version"
-cp -r "$src/packaging/debian" "$src/debian"
-cat > "$src/debian/changelog" <<CHANGES
-tarnwick ($version) unstable; urgency=medium
-
-  * Release $version.
-
- -- Tarnwick developers <tarnwick@tarnwick.invalid>  $(git -C "$src" log -1 --format=%cD)
-CHANGES
-# The network server's package only where this checkout has the server.
-profiles=""
-[ -f "$src/escl/CMakeLists.txt" ] || profiles="pkg.tarnwick.noescl"
-rm -f "$out"/*.deb "$out"/*.ddeb "$out"/*.changes "$out"/*.buildinfo
-(cd "$src" && DEB_BUILD_OPTIONS="parallel=$jobs nocheck" dpkg-buildpackage -b -us -uc ${profiles:+-P$profiles} >"$out/dpkg-buildpackage.log" 2>&1) ||
-  { tail -n 40 "$out/dpkg-buildpackage.log"; exit 1; }
-
-# arm64 (a Raspberry Pi) built the same way where the cross toolchain and the arm64 libraries are
-# there; the packages go to arm64/, apart from the ones installed below.
-rm -rf "$out/arm64"
-if command -v aarch64-linux-gnu-g++ >/dev/null 2>&1 &&
-   (cd "$src" && dpkg-checkbuilddeps -aarm64 -Pcross${profiles:+,$profiles}) >"$out/arm64-builddeps.log" 2>&1; then
-  echo "release: Debian packages $version for arm64"
-  (cd "$src" && DEB_BUILD_OPTIONS="parallel=$jobs nocheck" \
-     dpkg-buildpackage -b -us -uc -aarm64 -Pcross,nocheck${profiles:+,$profiles} >"$out/dpkg-buildpackage-arm64.log" 2>&1) ||
-    { tail -n 40 "$out/dpkg-buildpackage-arm64.log"; exit 1; }
-  mkdir "$out/arm64"
-  mv "$out"/*_arm64.deb "$out"/*_arm64.changes "$out"/*_arm64.buildinfo "$out/arm64/"
-else
-  echo "release: SKIPPED arm64 packages: no cross toolchain or arm64 libraries (README, Releases); $(tail -n 1 "$out/arm64-builddeps.log" 2>/dev/null)"
-fi
+sh "$root/scripts/debian-packages.sh" "$src" "$out" "$version" --arm64
 
 echo "release: lintian"
 lintian --fail-on error,warning "$out"/*.changes

@@ -9,8 +9,8 @@ packages="cmake ninja-build g++ googletest libbenchmark-dev clang libclang-rt-14
   libpng-dev libtiff-dev libjpeg62-turbo-dev zlib1g-dev poppler-utils libtiff-tools imagemagick libyuv-dev valgrind
   qemu-user-static binfmt-support locales libpng16-16 libjpeg62-turbo zlib1g
   libusb-1.0-0-dev umockdev libumockdev-dev libwine-dev
-  nsis debhelper lintian mmdebstrap pkgconf
-  libcpp-httplib-dev libpugixml-dev libavahi-client-dev curl libxml2 libgnutls30 libavahi-client3"
+  nsis build-essential debhelper lintian mmdebstrap pkgconf libjpeg-dev
+  libcpp-httplib-dev libpugixml-dev libavahi-client-dev curl iproute2 libxml2 libgnutls30 libavahi-client3"
 
 # Wine's 32-bit half needs the i386 architecture.
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

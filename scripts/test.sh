@@ -1,7 +1,7 @@
 #!/bin/sh
-# Runs every test of both targets (the builds come from scripts/setup.sh), the fuzzer for a
-# minute, and the linux suite again under AddressSanitizer, UndefinedBehaviorSanitizer and
-# LeakSanitizer. Ends with one line per target (passed, failed and skipped counts, and what
+# Runs every test of both targets (the builds come from scripts/setup.sh), the Debian packages'
+# install test, the fuzzer for a minute, and the linux suite again under AddressSanitizer,
+# UndefinedBehaviorSanitizer and LeakSanitizer. Ends with one line per target (passed, failed and skipped counts, and what
 # the Wine runs skipped or ran again) and a last line `total: N passed, N failed, N skipped`.
 # The exit status is non-zero when anything failed.
 set -eu
@@ -57,16 +57,41 @@ record() {
   echo "$1: $2 passed, $3 failed, $4 skipped${5:+ ($5)}" >> "$results/summary"
 }
 
+# The Debian packages of this commit, from a clean checkout, built on one core while the Wine
+# tests (one Wine process at a time) leave the other idle, then installed into a throwaway Debian
+# 12 root, used and purged (tests/release/debian_install_test.sh), in the background as well.
+packages=build/test-packages
+packages_log=build/test-results/debian-packages.log
+start_packages() {
+  (sh scripts/clean-checkout.sh . "$packages/source" &&
+   TARNWICK_RELEASE_JOBS=1 sh scripts/debian-packages.sh "$packages/source" "$packages" "$(cat build/linux/tarnwick-version.txt)" ||
+     exit 1
+   sh tests/release/debian_install_test.sh "$packages" build/release-cache) >"$packages_log" 2>&1 &
+  packages_job=$!
+}
+finish_packages() {
+  status=0
+  wait "$packages_job" || status=$?
+  case "$status" in
+    0) record debian_install 1 0 0 ;;
+    77) record debian_install 0 0 1 "$(grep 'SKIPPED' "$packages_log" | tail -n 1)" ;;
+    *) record debian_install 0 1 0 "see $packages_log" ;;
+  esac
+}
+
 rm -f "$wine_notes"
-run_ctest linux
+# debian_install runs once, below, on the packages this run builds.
+run_ctest linux -E '^debian_install$'
+start_packages
 # Win32 tests run under Wine, one process per test executable.
 run_ctest win32 --timeout 1800
+finish_packages
 # What a scanner sends, fuzzed (clang, libFuzzer): a bounded run; findings go to build/fuzz/findings/.
 if sh fuzz/run.sh 60; then record fuzz 1 0 0; else record fuzz 0 1 0 "findings in build/fuzz/findings/"; fi
 # The sanitizer build: every test, the fault injection's thousands of failing port calls included.
 [ -f build/linux-asan/CMakeCache.txt ] || cmake --preset linux-asan >/dev/null
 if cmake --build --preset linux-asan -j"$(nproc)"; then
-  run_ctest linux-asan
+  run_ctest linux-asan -E '^debian_install$'
 else
   record linux-asan 0 1 0 "build failed"
 fi
