@@ -6,12 +6,12 @@
 # SOURCE gets a debian/ folder and the build's obj-* folders; OUT must be SOURCE's parent, where
 # dpkg-buildpackage puts what it makes.
 set -eu
-src=$1
-out=$2
+src=$(cd "$1" && pwd)
+out=$(cd "$2" && pwd)
 version=$3
 arm64=${4:-}
 jobs="${TARNWICK_RELEASE_JOBS:-2}"
-[ "$(cd "$src/.." && pwd)" = "$(cd "$out" && pwd)" ] || { echo "debian-packages: $out is not the parent of $src" >&2; exit 2; }
+[ "$(dirname "$src")" = "$out" ] || { echo "debian-packages: $out is not the parent of $src" >&2; exit 2; }
 
 echo "packages: Debian packages $version"
 rm -rf "$src/debian"
