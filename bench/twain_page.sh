@@ -2,8 +2,10 @@
 # The TWAIN path against tarnscan under Wine: an A4 colour page at 300 dpi from the simulated
 # scanner as a native transfer through TWAINDSM and tarnwick.ds (twain_native_page.exe), and
 # through tarnscan.exe to a PNM file, interleaved. Both are whole Wine processes, so both times
-# hold a program's start under Wine. Reports the median elapsed time of each and their ratio
-# (goal: the TWAIN path within 1.2 x tarnscan).
+# hold a program's start under Wine; the Wine server is kept running through the runs and each
+# program runs once untimed first, so that no time holds the start of a Wine session (minutes
+# under qemu-user). Reports the median elapsed time of each and their ratio (goal: the TWAIN
+# path within 1.2 x tarnscan).
 # Usage: bench/twain_page.sh [BUILD_DIR] [RUNS]   (default build/win32, 5 runs; the prefix is the
 # one the win32 tests made, build/win32/wineprefix)
 set -eu
@@ -13,7 +15,8 @@ runs="${2:-5}"
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all QEMU_RESERVED_VA=0xc0000000 WINEDLLOVERRIDES="mscoree,mshtml="
 work="${TMPDIR:-/tmp}/twain_page.$$"
 mkdir -p "$work"
-trap 'rm -rf "$work"' EXIT
+trap 'wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
+wineserver -p
 
 elapsed() {
     start=$(date +%s.%N)
@@ -25,11 +28,17 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # The same scanner as the data source's (its scanners.conf names this profile).
 profile="esc-b8,adf,sheets=3"
+scan_twain() { (cd "$build/tests/twain" && elapsed wine twain_native_page.exe); }
+scan_tarnscan() {
+    (cd "$build/tools/tarnscan" && elapsed wine tarnscan.exe -d "$profile" --format pnm --mode Color --resolution 300 \
+        -x 210 -y 297 -o "$work/page.pnm")
+}
+scan_twain >/dev/null
+scan_tarnscan >/dev/null
 i=0
 while [ "$i" -lt "$runs" ]; do
-    (cd "$build/tests/twain" && elapsed wine twain_native_page.exe) >> "$work/twain.runs"
-    (cd "$build/tools/tarnscan" && elapsed wine tarnscan.exe -d "$profile" --format pnm --mode Color --resolution 300 \
-        -x 210 -y 297 -o "$work/page.pnm") >> "$work/tarnscan.runs"
+    scan_twain >> "$work/twain.runs"
+    scan_tarnscan >> "$work/tarnscan.runs"
     i=$((i + 1))
 done
 twain=$(median < "$work/twain.runs")
