@@ -1,8 +1,9 @@
 #!/bin/sh
 # Runs every test of both targets (the builds come from scripts/setup.sh), the Debian packages'
 # install test, the fuzzer for a minute, and the linux suite again under AddressSanitizer,
-# UndefinedBehaviorSanitizer and LeakSanitizer. Ends with one line per target (passed, failed and skipped counts, and what
-# the Wine runs skipped or ran again) and a last line `total: N passed, N failed, N skipped`.
+# UndefinedBehaviorSanitizer and LeakSanitizer. Ends with one line per target (passed, failed
+# and skipped counts, and what the Wine runs skipped or ran again) and a last line
+# `total: N passed, N failed, N skipped`.
 # The exit status is non-zero when anything failed.
 set -eu
 cd "$(dirname "$0")/.."
