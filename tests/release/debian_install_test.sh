@@ -5,7 +5,8 @@
 # debian_install_test.sh DEB_DIR CACHE_DIR
 # The base root (minbase and the libraries the packages depend on) is made once and kept in
 # CACHE_DIR as a tarball. Exit 77 (skipped, with the reason) where no packages are built, not
-# root, or mmdebstrap cannot make the root (not installed, no Debian mirror).
+# root, the namespaces it is used in are refused, or mmdebstrap cannot make the root (not
+# installed, no Debian mirror).
 set -u
 debs=$1
 cache=$2
@@ -15,6 +16,12 @@ fail() { echo "debian_install_test: FAILED: $*" >&2; exit 1; }
 ls "$debs"/*.deb >/dev/null 2>&1 || skip "no packages in $debs (scripts/release.sh makes them)"
 [ "$(id -u)" = 0 ] || skip "chroot needs root"
 command -v mmdebstrap >/dev/null 2>&1 || skip "mmdebstrap is not installed (Debian package mmdebstrap)"
+# The root is used in mount and network namespaces of its own: containers may refuse them.
+probe=$(mktemp -d)
+unshare -m -n --fork sh -c 'mount -t proc proc "$0" && ip link set lo up' "$probe" >/dev/null 2>&1
+probed=$?
+rmdir "$probe"
+[ "$probed" -eq 0 ] || skip "mount and network namespaces (unshare -m -n, mount, ip) are refused here"
 
 packages=$(for deb in "$debs"/*.deb; do dpkg-deb -f "$deb" Package; done | sort -u)
 version=$(dpkg-deb -f "$(ls "$debs"/tarnscan_*.deb | head -n 1)" Version)
